@@ -1,0 +1,29 @@
+# The everyday front door. Every target first makes sure the system packages are there.
+JOBS ?= $(shell nproc)
+DEMO_TREE ?= examples/world-population.csv
+
+.PHONY: all deps build test demo bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+test: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+demo: build
+	@mkdir -p out
+	build/landweave $(DEMO_TREE) -o out/demo.json
+
+bench: build
+	bench/run
+
+clean:
+	rm -rf build build-debug out

@@ -1,0 +1,375 @@
+#include "host/Graph.h"
+
+#include <algorithm>
+#include <cassert>
+#include <type_traits>
+
+#include "host/Property.h"
+
+namespace syb {
+
+namespace {
+
+enum class Direction { InOut, Out, In };
+
+//! Walks n's root adjacency list, keeping the edges of one graph (and one direction).
+//! Every slot is tested exactly once, which lets a loop (listed twice) count once as an
+//! out-edge (its first slot) and once as an in-edge (its second slot).
+template <typename R, Direction D>
+class IncidentIterator final : public Iterator<R> {
+ public:
+  IncidentIterator(const Graph* graph, node n)
+      : graph_(graph), n_(n), adjacency_(&graph->rootAdjacency(n)), filter_(!graph->isRoot()) {
+    seek();
+  }
+  bool hasNext() override { return index_ < adjacency_->size(); }
+  R next() override {
+    const edge e = (*adjacency_)[index_++];
+    seek();
+    if constexpr (std::is_same_v<R, node>) {
+      return graph_->opposite(e, n_);
+    } else {
+      return e;
+    }
+  }
+
+ private:
+  bool accept(edge e) {
+    if (filter_ && !graph_->isElement(e)) return false;
+    if constexpr (D == Direction::InOut) {
+      return true;
+    } else {
+      const auto& st = graph_->ends(e);
+      if (st.first == st.second) {
+        loopToggle_ = !loopToggle_;
+        return D == Direction::Out ? loopToggle_ : !loopToggle_;
+      }
+      return D == Direction::Out ? st.first == n_ : st.second == n_;
+    }
+  }
+  void seek() {
+    while (index_ < adjacency_->size() && !accept((*adjacency_)[index_])) ++index_;
+  }
+
+  const Graph* graph_;
+  node n_;
+  const std::vector<edge>* adjacency_;
+  std::size_t index_ = 0;
+  bool filter_;
+  bool loopToggle_ = false;
+};
+
+//! Iterates a vector owned by someone else (a graph's element list).
+template <typename T>
+class ListIterator final : public Iterator<T> {
+ public:
+  explicit ListIterator(const std::vector<T>& items) : items_(items) {}
+  bool hasNext() override { return index_ < items_.size(); }
+  T next() override { return items_[index_++]; }
+
+ private:
+  const std::vector<T>& items_;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+Graph* newGraph() { return new Graph(nullptr, "unnamed"); }
+
+Graph::Graph(Graph* super, const std::string& name)
+    : super_(super), root_(super ? super->root_ : this), name_(name) {
+  if (!super) rootData_ = std::make_unique<RootData>();
+}
+
+Graph::~Graph() {
+  for (Graph* sg : subgraphList_) delete sg;
+  subgraphList_.clear();
+  properties_.clear();
+}
+
+// ---- Elements ---------------------------------------------------------------------------
+
+void Graph::enterNode(node n) {
+  if (nodes_.contains(n)) return;
+  if (n.id >= inDeg_.size()) {
+    const std::size_t size = std::max<std::size_t>(n.id + 1, inDeg_.size() * 3 / 2);
+    inDeg_.resize(size, 0);
+    outDeg_.resize(size, 0);
+  }
+  nodes_.add(n);
+  inDeg_[n.id] = 0;
+  outDeg_[n.id] = 0;
+}
+
+void Graph::enterEdge(edge e) {
+  if (edges_.contains(e)) return;
+  const auto& st = ends()[e.id];
+  edges_.add(e);
+  ++outDeg_[st.first.id];
+  ++inDeg_[st.second.id];
+}
+
+std::vector<Graph*> Graph::pathFromRoot() {
+  std::vector<Graph*> path;
+  for (Graph* g = this; g->super_; g = g->super_) path.push_back(g);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+node Graph::addNode() {
+  RootData& data = rootData();
+  const node n(data.nextNode++);
+  data.adjacency.emplace_back();
+  root_->enterNode(n);
+  if (super_)
+    for (Graph* g : pathFromRoot()) g->enterNode(n);
+  return n;
+}
+
+void Graph::addNodes(unsigned count, std::vector<node>* added) {
+  if (added) added->reserve(added->size() + count);
+  const std::vector<Graph*> path = pathFromRoot();
+  RootData& data = rootData();
+  data.adjacency.reserve(data.adjacency.size() + count);
+  for (unsigned i = 0; i < count; ++i) {
+    const node n(data.nextNode++);
+    data.adjacency.emplace_back();
+    root_->enterNode(n);
+    for (Graph* g : path) g->enterNode(n);
+    if (added) added->push_back(n);
+  }
+}
+
+void Graph::addNode(node n) {
+  assert(getSuperGraph()->isElement(n));
+  enterNode(n);
+}
+
+edge Graph::addEdge(node source, node target) {
+  assert(isElement(source) && isElement(target));
+  RootData& data = rootData();
+  const edge e(data.nextEdge++);
+  data.ends.emplace_back(source, target);
+  data.adjacency[source.id].push_back(e);
+  data.adjacency[target.id].push_back(e);
+  root_->enterEdge(e);
+  if (super_)
+    for (Graph* g : pathFromRoot()) g->enterEdge(e);
+  return e;
+}
+
+void Graph::addEdge(edge e) {
+  assert(getSuperGraph()->isElement(e));
+  assert(isElement(source(e)) && isElement(target(e)));
+  enterEdge(e);
+}
+
+void Graph::removeNodeHere(node n) {
+  if (!nodes_.contains(n)) return;
+  for (Graph* sg : subgraphList_) sg->removeNodeHere(n);
+  nodes_.remove(n);
+  inDeg_[n.id] = 0;
+  outDeg_[n.id] = 0;
+}
+
+void Graph::removeEdgeHere(edge e) {
+  if (!edges_.contains(e)) return;
+  for (Graph* sg : subgraphList_) sg->removeEdgeHere(e);
+  const auto& st = ends()[e.id];
+  edges_.remove(e);
+  --outDeg_[st.first.id];
+  --inDeg_[st.second.id];
+}
+
+void Graph::eraseEdgeFromRoot(edge e) {
+  if (!root_->edges_.contains(e)) return;
+  root_->removeEdgeHere(e);
+  RootData& data = rootData();
+  const auto [s, t] = data.ends[e.id];
+  auto eraseFrom = [&](node n) {
+    auto& adjacency = data.adjacency[n.id];
+    adjacency.erase(std::remove(adjacency.begin(), adjacency.end(), e), adjacency.end());
+  };
+  eraseFrom(s);
+  if (t != s) eraseFrom(t);
+}
+
+void Graph::delNode(node n, bool deleteInAllGraphs) {
+  if (!isElement(n)) return;
+  if (deleteInAllGraphs || isRoot()) {
+    const std::vector<edge> incident = rootData().adjacency[n.id];
+    for (edge e : incident) eraseEdgeFromRoot(e);
+    root_->removeNodeHere(n);
+    return;
+  }
+  for (edge e : incidentEdges(n)) removeEdgeHere(e);
+  removeNodeHere(n);
+}
+
+void Graph::delEdge(edge e, bool deleteInAllGraphs) {
+  if (!isElement(e)) return;
+  if (deleteInAllGraphs || isRoot()) {
+    eraseEdgeFromRoot(e);
+  } else {
+    removeEdgeHere(e);
+  }
+}
+
+void Graph::reverse(edge e) {
+  auto& st = rootData().ends[e.id];
+  // Degree counters of every graph holding e follow the new direction.
+  std::vector<Graph*> stack{root_};
+  while (!stack.empty()) {
+    Graph* g = stack.back();
+    stack.pop_back();
+    if (!g->edges_.contains(e)) continue;
+    --g->outDeg_[st.first.id];
+    --g->inDeg_[st.second.id];
+    ++g->outDeg_[st.second.id];
+    ++g->inDeg_[st.first.id];
+    for (Graph* sg : g->subgraphList_) stack.push_back(sg);
+  }
+  std::swap(st.first, st.second);
+}
+
+edge Graph::existEdge(node s, node t, bool directed) const {
+  for (edge e : rootData().adjacency[s.id]) {
+    if (!isElement(e)) continue;
+    const auto& st = ends()[e.id];
+    if ((st.first == s && st.second == t) || (!directed && st.first == t && st.second == s))
+      return e;
+  }
+  return edge();
+}
+
+// ---- Iteration --------------------------------------------------------------------------
+
+Iterator<node>* Graph::getNodes() const { return new ListIterator<node>(nodes_.items()); }
+Iterator<edge>* Graph::getEdges() const { return new ListIterator<edge>(edges_.items()); }
+Iterator<node>* Graph::getInOutNodes(node n) const {
+  return new IncidentIterator<node, Direction::InOut>(this, n);
+}
+Iterator<edge>* Graph::getInOutEdges(node n) const {
+  return new IncidentIterator<edge, Direction::InOut>(this, n);
+}
+Iterator<node>* Graph::getOutNodes(node n) const {
+  return new IncidentIterator<node, Direction::Out>(this, n);
+}
+Iterator<node>* Graph::getInNodes(node n) const {
+  return new IncidentIterator<node, Direction::In>(this, n);
+}
+Iterator<edge>* Graph::getOutEdges(node n) const {
+  return new IncidentIterator<edge, Direction::Out>(this, n);
+}
+Iterator<edge>* Graph::getInEdges(node n) const {
+  return new IncidentIterator<edge, Direction::In>(this, n);
+}
+Iterator<Graph*>* Graph::getSubGraphs() const {
+  return new VectorIterator<Graph*>(subgraphList_);
+}
+
+std::vector<edge> Graph::incidentEdges(node n) const {
+  const auto& adjacency = rootData().adjacency[n.id];
+  if (isRoot()) return adjacency;
+  std::vector<edge> out;
+  out.reserve(deg(n));
+  for (edge e : adjacency)
+    if (isElement(e)) out.push_back(e);
+  return out;
+}
+
+node Graph::getSource() const {
+  for (node n : nodes_.items())
+    if (inDeg_[n.id] == 0) return n;
+  return node();
+}
+
+void Graph::setEdgeOrder(node n, const std::vector<edge>& order) {
+  auto& adjacency = rootData().adjacency[n.id];
+#ifndef NDEBUG
+  {
+    std::vector<edge> mine = incidentEdges(n);
+    std::vector<edge> given = order;
+    std::sort(mine.begin(), mine.end());
+    std::sort(given.begin(), given.end());
+    assert(mine == given && "setEdgeOrder needs a permutation of the node's edges");
+  }
+#endif
+  if (isRoot()) {
+    if (order.size() == adjacency.size()) adjacency = order;
+    return;
+  }
+  if (order.size() != deg(n)) return;
+  std::size_t k = 0;
+  for (edge& slot : adjacency)
+    if (isElement(slot)) slot = order[k++];
+}
+
+// ---- Hierarchy --------------------------------------------------------------------------
+
+Graph* Graph::addSubGraph(BooleanProperty* selection, const std::string& name) {
+  Graph* sg = new Graph(this, name);
+  subgraphList_.push_back(sg);
+  if (selection) {
+    for (node n : nodes())
+      if (selection->getNodeValue(n)) sg->enterNode(n);
+    for (edge e : edges()) {
+      const auto& st = ends()[e.id];
+      if (sg->isElement(st.first) && sg->isElement(st.second)) sg->enterEdge(e);
+    }
+  }
+  return sg;
+}
+
+Graph* Graph::addCloneSubGraph(const std::string& name, bool, bool) {
+  Graph* sg = new Graph(this, name);
+  subgraphList_.push_back(sg);
+  sg->nodes_.reserve(numberOfNodes());
+  for (node n : nodes()) sg->enterNode(n);
+  sg->edges_.reserve(numberOfEdges());
+  for (edge e : edges()) sg->enterEdge(e);
+  return sg;
+}
+
+void Graph::delSubGraph(Graph* subgraph) {
+  auto it = std::find(subgraphList_.begin(), subgraphList_.end(), subgraph);
+  if (it == subgraphList_.end()) return;
+  subgraphList_.erase(it);
+  for (Graph* child : subgraph->subgraphList_) {
+    child->super_ = this;
+    subgraphList_.push_back(child);
+  }
+  subgraph->subgraphList_.clear();
+  delete subgraph;
+}
+
+// ---- Properties -------------------------------------------------------------------------
+
+PropertyInterface* Graph::localProperty(const std::string& name) const {
+  auto it = properties_.find(name);
+  return it == properties_.end() ? nullptr : it->second.get();
+}
+
+PropertyInterface* Graph::findProperty(const std::string& name) const {
+  for (const Graph* g = this;; g = g->super_) {
+    if (PropertyInterface* p = g->localProperty(name)) return p;
+    if (!g->super_) return nullptr;
+  }
+}
+
+void Graph::addLocalProperty(const std::string& name, PropertyInterface* property) {
+  property->setName(name);
+  auto& slot = properties_[name];
+  if (slot.get() != property) slot.reset(property);
+}
+
+void Graph::delLocalProperty(const std::string& name) { properties_.erase(name); }
+
+std::vector<std::string> Graph::getLocalPropertyNames() const {
+  std::vector<std::string> names;
+  names.reserve(properties_.size());
+  for (const auto& [name, property] : properties_) names.push_back(name);
+  return names;
+}
+
+}  // namespace syb

@@ -1,0 +1,205 @@
+#pragma once
+// `Graph`: the root graph and its subgraphs, one class for both.
+//
+// The root owns the elements: edge ends and, for every node, one adjacency list holding the
+// cyclic order of its incident edges (a loop is listed twice and counts 2 in `deg`). A
+// subgraph stores membership of nodes and edges, its own node and edge lists in the order
+// the elements entered it, and per-node in/out degree counters; its elements are always
+// elements of its parent. The edge order of a node seen from a subgraph is the root's
+// adjacency list filtered to the subgraph's edges.
+//
+// Rules the phases rely on:
+// - a new edge is appended to the end of both ends' adjacency lists; removing an edge keeps
+//   the order of the rest;
+// - `getNodes()`/`getEdges()` list elements in the order they entered this graph; removal
+//   keeps the order of the rest; iterators are invalid after the graph changes (iterate a
+//   `StableIterator` snapshot when changing the graph in a loop);
+// - `addNode()` on a subgraph creates the node in the root and adds it to every graph on the
+//   path down to this one; `addEdge(s, t)` requires both ends in this graph and does the same;
+// - `delNode(n, false)` / `delEdge(e, false)` remove from this graph and its descendants;
+//   with `true` the element leaves the root and thus every graph;
+// - `getSource()` is the first node, in node order, with in-degree 0;
+// - `setEdgeOrder(n, edges)` writes `edges` into the slots that this graph's edges of n
+//   occupy in the root list and leaves the other slots alone.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ElementList.h"
+#include "host/Elements.h"
+#include "host/Iterator.h"
+
+namespace syb {
+
+class PropertyInterface;
+class BooleanProperty;
+class DataSet;
+class PluginProgress;
+
+class Graph {
+ public:
+  Graph(const Graph&) = delete;
+  Graph& operator=(const Graph&) = delete;
+  ~Graph();
+
+  // ---- Elements -------------------------------------------------------------------------
+  node addNode();
+  //! Adds a node of the parent graph (and of every graph between it and the root).
+  void addNode(node n);
+  //! Adds `count` new nodes; their ids are appended to `added` when it is not null.
+  void addNodes(unsigned count, std::vector<node>* added = nullptr);
+  edge addEdge(node source, node target);
+  //! Adds an edge of the parent graph; both ends must already be elements of this graph.
+  void addEdge(edge e);
+  void delNode(node n, bool deleteInAllGraphs = false);
+  void delEdge(edge e, bool deleteInAllGraphs = false);
+  //! Exchanges the source and the target of `e` in the root (and so in every graph).
+  void reverse(edge e);
+
+  bool isElement(node n) const { return nodes_.contains(n); }
+  bool isElement(edge e) const { return edges_.contains(e); }
+  node source(edge e) const { return ends()[e.id].first; }
+  node target(edge e) const { return ends()[e.id].second; }
+  const std::pair<node, node>& ends(edge e) const { return ends()[e.id]; }
+  node opposite(edge e, node n) const {
+    const auto& st = ends()[e.id];
+    return st.first == n ? st.second : st.first;
+  }
+
+  unsigned deg(node n) const { return inDeg_[n.id] + outDeg_[n.id]; }
+  unsigned indeg(node n) const { return inDeg_[n.id]; }
+  unsigned outdeg(node n) const { return outDeg_[n.id]; }
+  unsigned numberOfNodes() const { return nodes_.size(); }
+  unsigned numberOfEdges() const { return edges_.size(); }
+
+  //! An edge of this graph from `s` to `t` (either direction unless `directed`), else invalid.
+  edge existEdge(node s, node t, bool directed = true) const;
+
+  // ---- Iteration (the caller deletes the iterator; new code wraps it in `range`) ---------
+  Iterator<node>* getNodes() const;
+  Iterator<edge>* getEdges() const;
+  Iterator<node>* getInOutNodes(node n) const;
+  Iterator<edge>* getInOutEdges(node n) const;
+  Iterator<node>* getOutNodes(node n) const;
+  Iterator<node>* getInNodes(node n) const;
+  Iterator<edge>* getOutEdges(node n) const;
+  Iterator<edge>* getInEdges(node n) const;
+
+  //! The nodes (edges) of this graph in order, without an iterator object.
+  const std::vector<node>& nodes() const { return nodes_.items(); }
+  const std::vector<edge>& edges() const { return edges_.items(); }
+  //! n's incident edges of this graph in cyclic order (a loop twice).
+  std::vector<edge> incidentEdges(node n) const;
+  //! The root adjacency list of n: every incident edge in the root, in cyclic order.
+  const std::vector<edge>& rootAdjacency(node n) const { return rootData().adjacency[n.id]; }
+
+  node getSource() const;
+  void setEdgeOrder(node n, const std::vector<edge>& order);
+
+  // ---- Hierarchy -----------------------------------------------------------------------
+  //! A new empty child; with a selection, it holds the selected nodes and the selected
+  //! edges whose ends are both selected.
+  Graph* addSubGraph(BooleanProperty* selection = nullptr, const std::string& name = "unnamed");
+  //! A new child holding all nodes and edges of this graph, in this graph's order.
+  Graph* addCloneSubGraph(const std::string& name = "unnamed", bool addSibling = false,
+                          bool addSiblingProperties = false);
+  //! Removes a child; its own children become children of this graph.
+  void delSubGraph(Graph* subgraph);
+  Graph* getSuperGraph() const { return super_ ? super_ : const_cast<Graph*>(this); }
+  Graph* getRoot() const { return root_; }
+  bool isRoot() const { return super_ == nullptr; }
+  const std::vector<Graph*>& subGraphs() const { return subgraphList_; }
+  Iterator<Graph*>* getSubGraphs() const;
+  const std::string& getName() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+
+  // ---- Properties ----------------------------------------------------------------------
+  //! The property of that name visible from this graph (here or in an ancestor), cast to
+  //! T: null when its type is not T. Creates a local one when none exists.
+  template <typename T>
+  T* getProperty(const std::string& name) {
+    if (PropertyInterface* p = findProperty(name)) return dynamic_cast<T*>(p);
+    T* created = new T(this, name);
+    addLocalProperty(name, created);
+    return created;
+  }
+  //! Like getProperty, but looks at this graph only (creates locally when absent here).
+  template <typename T>
+  T* getLocalProperty(const std::string& name) {
+    if (PropertyInterface* p = localProperty(name)) return dynamic_cast<T*>(p);
+    T* created = new T(this, name);
+    addLocalProperty(name, created);
+    return created;
+  }
+  //! The visible property of that name or null; creates nothing.
+  PropertyInterface* getProperty(const std::string& name) const { return findProperty(name); }
+  bool existProperty(const std::string& name) const { return findProperty(name) != nullptr; }
+  bool existLocalProperty(const std::string& name) const { return localProperty(name); }
+  //! Registers `property` under `name`; this graph takes ownership (replacing any local
+  //! property of that name).
+  void addLocalProperty(const std::string& name, PropertyInterface* property);
+  void delLocalProperty(const std::string& name);
+  //! Names of this graph's own properties, sorted.
+  std::vector<std::string> getLocalPropertyNames() const;
+
+  // ---- Algorithms and history ------------------------------------------------------------
+  //! Runs the registered property algorithm `algorithm` on this graph, writing `result`.
+  //! False (with a message) when it is unknown or its check or run fails.
+  bool applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                              std::string& errorMessage, PluginProgress* progress = nullptr,
+                              DataSet* parameters = nullptr);
+  //! This host keeps no undo history: both do nothing.
+  void push(bool = true, void* = nullptr) {}
+  void pop(bool = true) {}
+
+  //! Number of node (edge) ids the root has handed out: property storage is indexed by them.
+  unsigned nodeIdBound() const { return rootData().nextNode; }
+  unsigned edgeIdBound() const { return rootData().nextEdge; }
+
+ private:
+  friend Graph* newGraph();
+
+  struct RootData {
+    std::vector<std::pair<node, node>> ends;
+    std::vector<std::vector<edge>> adjacency;
+    unsigned nextNode = 0;
+    unsigned nextEdge = 0;
+  };
+
+  Graph(Graph* super, const std::string& name);
+
+  RootData& rootData() const { return *root_->rootData_; }
+  const std::vector<std::pair<node, node>>& ends() const { return root_->rootData_->ends; }
+
+  void enterNode(node n);
+  void enterEdge(edge e);
+  //! Removes an element from this graph and all its descendants.
+  void removeNodeHere(node n);
+  void removeEdgeHere(edge e);
+  //! Removes an edge from the root storage and every graph.
+  void eraseEdgeFromRoot(edge e);
+  //! The chain of graphs from the root's child down to this one (root excluded).
+  std::vector<Graph*> pathFromRoot();
+
+  PropertyInterface* localProperty(const std::string& name) const;
+  PropertyInterface* findProperty(const std::string& name) const;
+
+  Graph* super_;
+  Graph* root_;
+  std::unique_ptr<RootData> rootData_;
+  std::string name_;
+  ElementList<node> nodes_;
+  ElementList<edge> edges_;
+  std::vector<unsigned> inDeg_;
+  std::vector<unsigned> outDeg_;
+  std::vector<Graph*> subgraphList_;
+  std::map<std::string, std::unique_ptr<PropertyInterface>> properties_;
+};
+
+//! A new empty root graph owned by the caller.
+Graph* newGraph();
+
+}  // namespace syb
