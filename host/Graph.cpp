@@ -109,33 +109,32 @@ void Graph::enterEdge(edge e) {
   ++inDeg_[st.second.id];
 }
 
-std::vector<Graph*> Graph::pathFromRoot() {
-  std::vector<Graph*> path;
-  for (Graph* g = this; g->super_; g = g->super_) path.push_back(g);
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
 node Graph::addNode() {
   RootData& data = rootData();
   const node n(data.nextNode++);
   data.adjacency.emplace_back();
-  root_->enterNode(n);
-  if (super_)
-    for (Graph* g : pathFromRoot()) g->enterNode(n);
+  enterNodeOnPath(n);
   return n;
+}
+
+void Graph::enterNodeOnPath(node n) {
+  if (super_) super_->enterNodeOnPath(n);
+  enterNode(n);
+}
+
+void Graph::enterEdgeOnPath(edge e) {
+  if (super_) super_->enterEdgeOnPath(e);
+  enterEdge(e);
 }
 
 void Graph::addNodes(unsigned count, std::vector<node>* added) {
   if (added) added->reserve(added->size() + count);
-  const std::vector<Graph*> path = pathFromRoot();
   RootData& data = rootData();
   data.adjacency.reserve(data.adjacency.size() + count);
   for (unsigned i = 0; i < count; ++i) {
     const node n(data.nextNode++);
     data.adjacency.emplace_back();
-    root_->enterNode(n);
-    for (Graph* g : path) g->enterNode(n);
+    enterNodeOnPath(n);
     if (added) added->push_back(n);
   }
 }
@@ -152,9 +151,7 @@ edge Graph::addEdge(node source, node target) {
   data.ends.emplace_back(source, target);
   data.adjacency[source.id].push_back(e);
   data.adjacency[target.id].push_back(e);
-  root_->enterEdge(e);
-  if (super_)
-    for (Graph* g : pathFromRoot()) g->enterEdge(e);
+  enterEdgeOnPath(e);
   return e;
 }
 

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@
 
 namespace syb {
 
+class Graph;
+template <typename T>
+class IncidenceRange;
 class PropertyInterface;
 class BooleanProperty;
 class DataSet;
@@ -69,9 +73,10 @@ class Graph {
     return st.first == n ? st.second : st.first;
   }
 
-  unsigned deg(node n) const { return inDeg_[n.id] + outDeg_[n.id]; }
-  unsigned indeg(node n) const { return inDeg_[n.id]; }
-  unsigned outdeg(node n) const { return outDeg_[n.id]; }
+  //! Degrees in this graph; 0 for a node that is not an element.
+  unsigned deg(node n) const { return indeg(n) + outdeg(n); }
+  unsigned indeg(node n) const { return n.id < inDeg_.size() ? inDeg_[n.id] : 0; }
+  unsigned outdeg(node n) const { return n.id < outDeg_.size() ? outDeg_[n.id] : 0; }
   unsigned numberOfNodes() const { return nodes_.size(); }
   unsigned numberOfEdges() const { return edges_.size(); }
 
@@ -95,6 +100,11 @@ class Graph {
   std::vector<edge> incidentEdges(node n) const;
   //! The root adjacency list of n: every incident edge in the root, in cyclic order.
   const std::vector<edge>& rootAdjacency(node n) const { return rootData().adjacency[n.id]; }
+  //! n's incident edges (opposite ends) of this graph in cyclic order, a loop twice: the
+  //! same sequence as getInOutEdges(n) (getInOutNodes(n)) as a view that allocates nothing.
+  //! Invalid once the graph changes. `for (edge e : g->inOutEdges(n))`.
+  IncidenceRange<edge> inOutEdges(node n) const;
+  IncidenceRange<node> inOutNodes(node n) const;
 
   node getSource() const;
   void setEdgeOrder(node n, const std::vector<edge>& order);
@@ -181,8 +191,9 @@ class Graph {
   void removeEdgeHere(edge e);
   //! Removes an edge from the root storage and every graph.
   void eraseEdgeFromRoot(edge e);
-  //! The chain of graphs from the root's child down to this one (root excluded).
-  std::vector<Graph*> pathFromRoot();
+  //! Enters an element into every graph from the root down to this one.
+  void enterNodeOnPath(node n);
+  void enterEdgeOnPath(edge e);
 
   PropertyInterface* localProperty(const std::string& name) const;
   PropertyInterface* findProperty(const std::string& name) const;
@@ -201,5 +212,66 @@ class Graph {
 
 //! A new empty root graph owned by the caller.
 Graph* newGraph();
+
+//! The incident edges of a node in one graph, or their opposite ends (T = node): the root
+//! adjacency list walked in place, skipping the slots of edges the graph does not hold.
+template <typename T>
+class IncidenceRange {
+ public:
+  IncidenceRange(const Graph* graph, node n)
+      : graph_(graph),
+        n_(n),
+        begin_(graph->rootAdjacency(n).data()),
+        end_(begin_ + graph->rootAdjacency(n).size()),
+        filter_(!graph->isRoot()) {}
+
+  //! Holds copies of the range's fields, so it stays valid after the range object is gone.
+  class iterator {
+   public:
+    iterator(const IncidenceRange& range, const edge* slot)
+        : graph_(range.graph_), n_(range.n_), slot_(slot), end_(range.end_),
+          filter_(range.filter_) {
+      skip();
+    }
+    T operator*() const {
+      if constexpr (std::is_same_v<T, node>) {
+        return graph_->opposite(*slot_, n_);
+      } else {
+        return *slot_;
+      }
+    }
+    iterator& operator++() {
+      ++slot_;
+      skip();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return slot_ == o.slot_; }
+    bool operator!=(const iterator& o) const { return slot_ != o.slot_; }
+
+   private:
+    void skip() {
+      if (!filter_) return;
+      while (slot_ != end_ && !graph_->isElement(*slot_)) ++slot_;
+    }
+    const Graph* graph_;
+    node n_;
+    const edge* slot_;
+    const edge* end_;
+    bool filter_;
+  };
+
+  iterator begin() const { return iterator(*this, begin_); }
+  iterator end() const { return iterator(*this, end_); }
+
+ private:
+  const Graph* graph_;
+  node n_;
+  const edge* begin_;
+  const edge* end_;
+  bool filter_;
+};
+
+inline IncidenceRange<edge> Graph::inOutEdges(node n) const { return {this, n}; }
+inline IncidenceRange<node> Graph::inOutNodes(node n) const { return {this, n}; }
 
 }  // namespace syb

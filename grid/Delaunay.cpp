@@ -1,0 +1,110 @@
+#include "grid/Delaunay.h"
+
+#include <cassert>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+// Triangle's header declares its interface for the precision it was built with; the Debian
+// library is built with double. The header sets these itself and wraps its declarations in
+// extern "C"; defining them first (identically) keeps us right with a header that does not.
+extern "C" {
+#define REAL double
+#define VOID void
+#define ANSI_DECLARATORS
+#include <triangle.h>
+}
+
+namespace syb {
+namespace {
+
+// Null arrays and zero counts everywhere; the caller fills what it hands over.
+triangulateio emptyRecord() {
+  triangulateio record;
+  std::memset(&record, 0, sizeof record);
+  return record;
+}
+
+//! Releases one array that Triangle allocated with malloc.
+template <typename T>
+void release(T*& array) {
+  if (array != nullptr) {
+    std::free(array);
+    array = nullptr;
+  }
+}
+
+//! True when every site has the x and y of the first. Triangle recurses without end on
+//! such input instead of reporting it, so it must never see it.
+bool allAtOnePosition(const std::vector<Coord>& sites) {
+  const Coord& first = sites.front();
+  for (const Coord& site : sites) {
+    if (site.x != first.x || site.y != first.y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void copyToTriangleList(const int* list, int count,
+                        std::vector<std::array<unsigned, 3>>& triangles) {
+  if (count <= 0) return;
+  triangles.reserve(triangles.size() + static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const int* corners = list + 3 * static_cast<std::ptrdiff_t>(k);
+    triangles.push_back({static_cast<unsigned>(corners[0]), static_cast<unsigned>(corners[1]),
+                         static_cast<unsigned>(corners[2])});
+  }
+}
+
+void cleanupTriangle(triangulateio& record) {
+  release(record.pointlist);
+  release(record.pointattributelist);
+  release(record.pointmarkerlist);
+  release(record.trianglelist);
+  release(record.triangleattributelist);
+  release(record.trianglearealist);
+  release(record.neighborlist);
+  release(record.segmentlist);
+  release(record.segmentmarkerlist);
+  release(record.holelist);
+  release(record.regionlist);
+  release(record.edgelist);
+  release(record.edgemarkerlist);
+  release(record.normlist);
+}
+
+void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles) {
+  const std::size_t n = sites.size();
+  if (n < 3 || allAtOnePosition(sites)) return;
+  assert(n <= static_cast<std::size_t>(INT_MAX / 2) && "Triangle counts points in int");
+
+  // The input's point array is ours; Triangle only reads it.
+  std::vector<double> points(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    points[2 * i] = static_cast<double>(sites[i].x);
+    points[2 * i + 1] = static_cast<double>(sites[i].y);
+  }
+
+  triangulateio in = emptyRecord();
+  in.pointlist = points.data();
+  in.numberofpoints = static_cast<int>(n);
+  in.numberofpointattributes = 0;
+  in.pointmarkerlist = nullptr;
+  in.numberoftriangleattributes = 0;
+
+  triangulateio out = emptyRecord();
+  triangulateio voronoi = emptyRecord();
+
+  // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
+  // Triangle takes its switches as a mutable string.
+  char switches[] = "zQPB";
+  triangulate(switches, &in, &out, &voronoi);
+
+  copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
+
+  cleanupTriangle(out);
+  cleanupTriangle(voronoi);
+}
+
+}  // namespace syb

@@ -1,0 +1,31 @@
+#pragma once
+// Delaunay triangulation of plane sites through the Triangle library. This is the only
+// place that calls Triangle; its header stays inside Delaunay.cpp.
+
+#include <array>
+#include <vector>
+
+#include "host/Vector.h"
+
+struct triangulateio;
+
+namespace syb {
+
+//! Appends the Delaunay triangles of `sites` (x and y; z is ignored) to `triangles`, each as
+//! the indices of its three sites in Triangle's corner order, triangles in Triangle's order.
+//! Earlier contents of `triangles` stay. With fewer than three sites, or when all sites share
+//! one position, Triangle is not called and nothing is appended. Of sites at exactly the same
+//! position Triangle keeps one; the others are corners of no triangle.
+void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles);
+
+//! Appends `count` triples read from the flat array `list` of 3 * `count` indices.
+void copyToTriangleList(const int* list, int count,
+                        std::vector<std::array<unsigned, 3>>& triangles);
+
+//! Releases with `free` every array field of `record` that is not null (and nulls it), in
+//! the order of Triangle's record: pointlist, pointattributelist, pointmarkerlist,
+//! trianglelist, triangleattributelist, trianglearealist, neighborlist, segmentlist,
+//! segmentmarkerlist, holelist, regionlist, edgelist, edgemarkerlist, normlist.
+void cleanupTriangle(triangulateio& record);
+
+}  // namespace syb

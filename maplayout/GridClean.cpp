@@ -1,0 +1,41 @@
+#include "maplayout/GridClean.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "host/Property.h"
+
+namespace landweave {
+
+using syb::node;
+
+void gridClean(syb::Graph* graph) {
+  const syb::LayoutProperty* layout = graph->getProperty<syb::LayoutProperty>("viewLayout");
+  std::map<syb::Vec2f, node> table;
+  std::vector<node> neighbours;
+  const std::vector<node> snapshot = graph->nodes();
+  for (node n : snapshot) {
+    if (!graph->isElement(n)) continue;
+    if (graph->deg(n) < 2) {
+      std::cerr << "del node deg < 2" << std::endl;
+      graph->delNode(n, true);
+      continue;
+    }
+    const syb::Coord& p = layout->getNodeValue(n);
+    const auto [it, inserted] = table.emplace(syb::Vec2f(p.x, p.y), n);
+    if (inserted) continue;
+    // Fuse n into the node first seen at its position.
+    const node m = it->second;
+    neighbours = syb::toVector(graph->getInOutNodes(m));
+    std::sort(neighbours.begin(), neighbours.end());
+    for (node o : syb::toVector(graph->getInOutNodes(n))) {
+      if (o == m || std::binary_search(neighbours.begin(), neighbours.end(), o)) continue;
+      graph->addEdge(m, o);
+      neighbours.insert(std::upper_bound(neighbours.begin(), neighbours.end(), o), o);
+    }
+    graph->delNode(n, false);
+  }
+}
+
+}  // namespace landweave

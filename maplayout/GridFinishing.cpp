@@ -1,0 +1,111 @@
+// The driver's own steps on the grid: trimming the Voronoi grid to the sites' box, bend
+// nodes between the cells of two tree sites, the position index, the hull and relaxation.
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "grid/VoronoiGridBuilder.h"
+#include "host/BoundingBox.h"
+#include "host/ConvexHull.h"
+#include "maplayout/GridClean.h"
+#include "maplayout/MapLayout.h"
+
+namespace landweave {
+
+using syb::Coord;
+using syb::edge;
+using syb::node;
+using syb::Vec2f;
+
+void MapLayout::voronoiAndTrim() {
+  syb::BoundingBox box;
+  for (node n : gridGraph->nodes()) box.expand(layout->getNodeValue(n));
+  std::cerr << " vornoi...";
+  syb::VoronoiGridBuilder::computeVoronoiDiagram(gridGraph);
+
+  // The box enlarged about its centre by a thousandth, in single precision.
+  const float factor = 1.001f;
+  const float cx = (box[0].x + box[1].x) * 0.5f;
+  const float cy = (box[0].y + box[1].y) * 0.5f;
+  const float minX = (box[0].x - cx) * factor + cx;
+  const float maxX = (box[1].x - cx) * factor + cx;
+  const float minY = (box[0].y - cy) * factor + cy;
+  const float maxY = (box[1].y - cy) * factor + cy;
+  const std::vector<node> snapshot = gridGraph->nodes();
+  for (node n : snapshot) {
+    const Coord& p = layout->getNodeValue(n);
+    if (p.x > maxX || p.x < minX || p.y > maxY || p.y < minY) gridGraph->delNode(n, true);
+  }
+  gridClean(gridGraph);
+  layout->computeEmbedding(gridGraph);
+  std::cerr << " ok..." << std::flush;
+}
+
+void MapLayout::addBends() {
+  std::vector<node> siteNeighbours;
+  std::vector<node> shared;
+  const std::vector<edge> snapshot = gridGraph->edges();
+  for (edge e : snapshot) {
+    const node s = gridGraph->source(e);
+    const node t = gridGraph->target(e);
+    if (treeGraph->isElement(s) || treeGraph->isElement(t)) continue;
+    siteNeighbours.clear();
+    for (node m : syb::range(gridGraph->getInOutNodes(s)))
+      if (treeGraph->isElement(m)) siteNeighbours.push_back(m);
+    shared.clear();
+    for (node m : syb::range(gridGraph->getInOutNodes(t)))
+      if (std::find(siteNeighbours.begin(), siteNeighbours.end(), m) != siteNeighbours.end())
+        shared.push_back(m);
+    if (shared.size() != 2) continue;
+
+    const Coord& ps = layout->getNodeValue(s);
+    const Coord& pt = layout->getNodeValue(t);
+    const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
+    const Vec2f key(middle.x, middle.y);
+    if (positionIndex.count(key)) continue;
+    const node b = gridGraph->addNode();
+    positionIndex[key] = b;
+    layout->setNodeValue(b, middle);
+    gridGraph->delEdge(e, false);
+    gridGraph->addEdge(s, b);
+    gridGraph->addEdge(b, t);
+    gridGraph->addEdge(shared[0], b);
+    gridGraph->addEdge(shared[1], b);
+  }
+}
+
+void MapLayout::rebuildPositionIndex() {
+  positionIndex.clear();
+  for (node n : graph->nodes()) {
+    const Coord& p = layout->getNodeValue(n);
+    positionIndex[Vec2f(p.x, p.y)] = n;
+  }
+}
+
+void MapLayout::closeHull() {
+  std::cerr << "convexhull.." << std::flush;
+  const std::vector<node> nodes = gridGraph->nodes();
+  std::vector<Coord> points;
+  points.reserve(nodes.size());
+  for (node n : nodes) points.push_back(layout->getNodeValue(n));
+  const std::vector<unsigned> hull = syb::convexHull(points);
+  auto* labels = graph->getProperty<syb::StringProperty>("viewLabel");
+  for (std::size_t k = 0; k < hull.size(); ++k) {
+    const node a = nodes[hull[k]];
+    const node b = nodes[hull[(k + 1) % hull.size()]];
+    labels->setNodeValue(a, std::to_string(k));
+    if (a != b && !gridGraph->existEdge(a, b, false).isValid()) gridGraph->addEdge(a, b);
+  }
+  layout->computeEmbedding(gridGraph);
+  std::cerr << "ok ...";
+}
+
+void MapLayout::relaxGrid() {
+  syb::Graph* copy = gridGraph->addCloneSubGraph("subgrid", false, false);
+  std::string message;
+  // A failed relaxation leaves the positions as they are; the run goes on.
+  copy->applyPropertyAlgorithm("Barycenter", layout, message, nullptr, nullptr);
+}
+
+}  // namespace landweave

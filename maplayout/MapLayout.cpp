@@ -1,0 +1,223 @@
+#include "maplayout/MapLayout.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "host/ConnectedTest.h"
+#include "host/DataSet.h"
+#include "host/PlanarityTest.h"
+#include "host/TreeTest.h"
+#include "maplayout/GlyphData.h"
+#include "maplayout/Parameters.h"
+#include "maplayout/RunStopped.h"
+#include "maplayout/SubtreeWeights.h"
+#include "oracle/GosperCurve.h"
+
+namespace landweave {
+
+using syb::Graph;
+using syb::node;
+
+namespace {
+
+//! The smallest level l >= 1 with 7^l at least the number of sites, and at least 3.
+unsigned curveLevel(unsigned siteCount) {
+  unsigned level = 1;
+  while (std::pow(7.0, static_cast<double>(level)) < static_cast<double>(siteCount)) ++level;
+  return level < 3 ? 3 : level;
+}
+
+//! A property the pipeline cannot do without; stops the run when the graph holds one of
+//! that name with another type.
+template <typename T>
+T* requireProperty(Graph* graph, const std::string& name) {
+  T* property = graph->getProperty<T>(name);
+  if (!property) {
+    std::cout << "The property \"" << name << "\" has an unexpected type" << std::endl;
+    throw RunStopped("property " + name + " has an unexpected type");
+  }
+  return property;
+}
+
+void printGridCounts(const Graph* grid) {
+  std::cout << "[completed]"
+            << " : " << grid->numberOfNodes() << "/" << grid->numberOfEdges() << std::endl;
+}
+
+}  // namespace
+
+MapLayout::MapLayout(const syb::PluginContext* context) : syb::Algorithm(context) {}
+
+MapLayout::~MapLayout() = default;
+
+bool MapLayout::check(std::string& errorMessage) {
+  if (syb::ConnectedTest::isConnected(graph)) return true;
+  errorMessage = " [ERROR: the graph is not connected] ";
+  return false;
+}
+
+bool MapLayout::run() {
+  try {
+    return runPipeline();
+  } catch (const RunStopped&) {
+    undoStoppedRun();
+    return false;
+  }
+}
+
+void MapLayout::undoStoppedRun() {
+  for (node s : shareNodes_)
+    if (graph->isElement(s)) graph->delNode(s, true);
+  shareNodes_.clear();
+  if (!treeGraph || !gridGraph) return;
+  // What a stopped run leaves is removed like a finished run's grid, and the relaxation's
+  // copy of the grid with it.
+  cleanup();
+  for (Graph* sg : std::vector<Graph*>(graph->subGraphs()))
+    if (sg->getName() == "subgrid") graph->delSubGraph(sg);
+  treeGraph = gridGraph = nullptr;
+}
+
+bool MapLayout::runPipeline() {
+  Graph* const g = graph;
+  g->pop(true);
+  if (!syb::TreeTest::isTree(g)) {
+    std::cout << "The graph is not a tree" << std::endl;
+    return false;
+  }
+
+  const node root = g->getSource();
+  treeGraph = g->addCloneSubGraph("unnamed", false, false);
+  gridGraph = g->addSubGraph(nullptr, "unnamed");
+
+  const Parameters parameters = readParameters(dataSet, g);
+  auto* labels = requireProperty<syb::StringProperty>(g, "viewLabel");
+  auto* leafLabels = requireProperty<syb::StringProperty>(g, "viewLabelPolygon");
+  auto* borderLabels = requireProperty<syb::StringProperty>(g, "borderLabels");
+
+  unsigned siteCount = 0;
+  for (node n : treeGraph->nodes())
+    if (g->outdeg(n) == 0) ++siteCount;
+  if (parameters.leafSize) {
+    shareNodes_ = addShareNodes(treeGraph, root, parameters.leafSize, parameters.discretisation,
+                                labels, leafLabels, borderLabels);
+    siteCount = 0;
+    for (node n : treeGraph->nodes())
+      if (treeGraph->outdeg(n) == 0) ++siteCount;
+  }
+  const unsigned level = curveLevel(siteCount);
+
+  layout = requireProperty<syb::LayoutProperty>(g, "viewLayout");
+  polygonCoords = requireProperty<syb::CoordVectorProperty>(g, "viewPolygonCoords");
+  requireProperty<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
+  requireProperty<syb::DoubleProperty>(g, "viewBorderWidth")->setAllNodeValue(1.0);
+
+  std::cout << "Generate Oracle level :" << level << " ... " << std::flush;
+  GosperCurve::createCurve(level, curvePoints);
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "Generate layout ... " << std::flush;
+  int counter = 0;
+  geoDraw(root, g, layout, counter);
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "Generate grid ... " << std::flush;
+  for (node n : g->nodes())
+    if (g->outdeg(n) == 0) gridGraph->addNode(n);
+  // Every tree node gets back, before the merge, the order of incident edges it has now.
+  std::vector<std::vector<syb::edge>> savedEdgeOrders(g->nodeIdBound());
+  for (node n : g->nodes()) savedEdgeOrders[n.id] = g->incidentEdges(n);
+  for (node n : g->nodes()) {
+    const syb::Coord& p = layout->getNodeValue(n);
+    positionIndex[syb::Vec2f(p.x, p.y)] = n;
+  }
+  std::vector<node> addedNodes;
+  for (unsigned i = 0; i < level; ++i) expandgrid(gridGraph, addedNodes);
+  voronoiAndTrim();
+  std::cerr << "add bends ...";
+  addBends();
+  layout->computeEmbedding(gridGraph);
+  std::cerr << "ok...";
+  rebuildPositionIndex();
+  layout->computeEmbedding(gridGraph);
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "Compute polygons of leaves : " << std::flush;
+  leavesContourBuilding(treeGraph);
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "Merges polygons recursively : " << std::flush;
+  for (node n : treeGraph->nodes()) {
+    // Only the edges still in the tree subgraph can be put back in their order.
+    std::vector<syb::edge> order;
+    for (syb::edge e : savedEdgeOrders[n.id])
+      if (treeGraph->isElement(e)) order.push_back(e);
+    if (order.size() == treeGraph->deg(n)) treeGraph->setEdgeOrder(n, order);
+  }
+  savedEdgeOrders = {};
+  dfsMerging(treeGraph, root);
+  printGridCounts(gridGraph);
+  layout->computeEmbedding(gridGraph);
+
+  std::cout << "check polygons : " << std::flush;
+  checkAllPolygons();
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "compute borders : " << std::flush;
+  dfsExpand(treeGraph, root, 0.0);
+  printGridCounts(gridGraph);
+
+  layout = requireProperty<syb::LayoutProperty>(g, "viewLayout");
+  requireProperty<syb::SizeProperty>(g, "viewSize");
+  requireProperty<syb::IntegerProperty>(g, "viewShape");
+  requireProperty<syb::StringProperty>(g, "viewLabel");
+  layout->computeEmbedding(gridGraph);
+  closeHull();
+
+  std::cout << "triangulate grid : " << std::flush;
+  if (!syb::PlanarityTest::isPlanarEmbedding(g))
+    std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
+  triangulate();
+  layout->computeEmbedding(gridGraph);
+  printGridCounts(gridGraph);
+
+  std::cout << "barycenter layout : " << std::flush;
+  relaxGrid();
+  std::cout << "[completed]" << std::endl;
+  layout->computeEmbedding(gridGraph);
+
+  buildBorderBands();
+
+  std::cout << "rebuild leaves nodes : " << std::flush;
+  leavesContourBuilding(treeGraph);
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "recompute centers and sizes : " << std::flush;
+  computeCentersAndSizes();
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "delete dummy nodes ... " << std::flush;
+  for (node s : shareNodes_) g->delNode(s, true);
+  shareNodes_.clear();
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "labelize : " << std::flush;
+  labelize();
+  std::cout << "[completed]" << std::endl;
+
+  std::cout << "size & centroid : " << std::flush;
+  computeAreasAndCentroids();
+  std::cout << "[completed]" << std::endl;
+
+  prepareGlyphData(treeGraph);
+
+  if (parameters.cleanup) {
+    std::cout << "Cleanup : " << std::flush;
+    cleanup();
+    std::cout << "[completed]" << std::endl;
+  }
+  g->push(true, nullptr);
+  return true;
+}
+
+}  // namespace landweave

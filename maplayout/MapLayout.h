@@ -1,0 +1,104 @@
+#pragma once
+// The map layout algorithm: draws a rooted tree as a map of nested regions.
+//
+// Every leaf becomes a region whose area grows with its weight, every inner node the union
+// of its children's regions; inner regions get a border band just inside their outline,
+// regions with more than five polygon points a label path, and every region the normalised
+// data the host's glyphs are drawn from. Results are node properties of the input graph.
+//
+// Parameters (read from the parameter set by name; nothing is declared to the host):
+//
+// | key              | type              | default               | meaning                      |
+// |------------------|-------------------|-----------------------|------------------------------|
+// | "discretisation" | int               | 100                   | how finely leaf weights turn |
+// |                  |                   |                       | into shares; below 2 means 1 |
+// | "leafsize"       | DoubleProperty*   | the graph's "size"    | leaf weights (null = absent) |
+// | "cleanup"        | bool              | false                 | remove the grid and the      |
+// |                  |                   |                       | working subgraphs at the end |
+//
+// One MapLayout serves one run. Conditions that make the layout impossible stop the run:
+// the message is printed, everything the run added to the graph is removed and `run`
+// returns false.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/Algorithm.h"
+#include "host/Elements.h"
+#include "host/Graph.h"
+#include "host/Property.h"
+#include "host/Vector.h"
+
+namespace landweave {
+
+class MapLayout : public syb::Algorithm {
+ public:
+  explicit MapLayout(const syb::PluginContext* context);
+  ~MapLayout() override;
+
+  std::string name() const override { return "Landweave"; }
+  std::string group() const override { return "Tree"; }
+  std::string author() const override { return "The Landweave developers"; }
+  std::string date() const override { return "10/09/2010"; }
+  std::string info() const override { return "Alpha"; }
+  std::string release() const override { return "1.0"; }
+  std::string sybraRelease() const override { return "5.3.0"; }
+
+  bool run() override;
+  bool check(std::string& errorMessage) override;
+
+  // ---- Phases (public so that each can be run alone on a hand-made graph) ----------------
+  //! Places the leaves below n on consecutive curve points and every inner node at the mean
+  //! of its children (post-order, children in host order).
+  void geoDraw(syb::node n, syb::Graph* graph, syb::LayoutProperty* layout, int& counter);
+  //! Surrounds every grid node with a ring of filler nodes on the curve's lattice.
+  void expandgrid(syb::Graph* grid, std::vector<syb::node>& addedNodes);
+  //! Every leaf of `tree` gets its grid cell's corners as its region polygon.
+  void leavesContourBuilding(syb::Graph* tree);
+  //! Every inner node below n gets the union of its children's polygons.
+  void dfsMerging(syb::Graph* tree, syb::node n);
+  //! Clears the selection marks of the leaf contour pass.
+  void checkAllPolygons();
+  //! Builds the border ring of every inner node below n.
+  void dfsExpand(syb::Graph* tree, syb::node n, double depth);
+  //! Adds chords inside the grid's bounded faces until they are triangles.
+  void triangulate();
+  //! Label paths of every region with more than five polygon points.
+  void labelize();
+  //! Removes the grid and the two working subgraphs from the input graph.
+  void cleanup();
+
+  // Grid finishing steps, in the order the driver runs them.
+  void voronoiAndTrim();
+  void addBends();
+  void rebuildPositionIndex();
+  void closeHull();
+  void relaxGrid();
+  //! Border bands, outer rings and the inner polygons rebuilt from the relaxed grid.
+  void buildBorderBands();
+  //! Positions, sizes and shapes follow the region polygons.
+  void computeCentersAndSizes();
+  //! Signed areas and centroids of the region polygons.
+  void computeAreasAndCentroids();
+
+  // ---- State shared by the phases --------------------------------------------------------
+  std::map<syb::Vec2f, syb::node> positionIndex;
+  std::vector<syb::Vec2f> curvePoints;
+  std::map<syb::node, std::vector<syb::node>> borderRings;
+  std::map<syb::node, std::vector<syb::node>> outerRings;
+  syb::LayoutProperty* layout = nullptr;
+  syb::CoordVectorProperty* polygonCoords = nullptr;
+  syb::Graph* treeGraph = nullptr;
+  syb::Graph* gridGraph = nullptr;
+
+ private:
+  //! The pipeline itself; `run` wraps it to undo a stopped run.
+  bool runPipeline();
+  //! Removes what a stopped run added: share nodes, grid nodes, working subgraphs.
+  void undoStoppedRun();
+
+  std::vector<syb::node> shareNodes_;
+};
+
+}  // namespace landweave

@@ -1,0 +1,20 @@
+#include "maplayout/Parameters.h"
+
+namespace landweave {
+
+Parameters readParameters(const syb::DataSet* dataSet, syb::Graph* graph) {
+  Parameters parameters;
+  if (dataSet) {
+    int discretisation = 100;
+    if (dataSet->get("discretisation", discretisation))
+      parameters.discretisation = discretisation < 2 ? 1 : discretisation;
+    syb::DoubleProperty* leafSize = nullptr;
+    if (dataSet->get("leafsize", leafSize)) parameters.leafSize = leafSize;
+    bool cleanup = false;
+    if (dataSet->get("cleanup", cleanup)) parameters.cleanup = cleanup;
+  }
+  if (!parameters.leafSize) parameters.leafSize = graph->getProperty<syb::DoubleProperty>("size");
+  return parameters;
+}
+
+}  // namespace landweave

@@ -1,0 +1,23 @@
+#pragma once
+// The three parameters of the layout, read from the parameter set by name.
+
+#include "host/DataSet.h"
+#include "host/Graph.h"
+#include "host/Property.h"
+
+namespace landweave {
+
+struct Parameters {
+  //! How finely leaf weights are turned into shares; at least 1.
+  int discretisation = 100;
+  //! The leaf weights: "leafsize", else the graph's DoubleProperty "size" (null when the
+  //! graph's "size" has another type).
+  syb::DoubleProperty* leafSize = nullptr;
+  //! Remove the grid and the working subgraphs at the end of the run.
+  bool cleanup = false;
+};
+
+//! Reads the parameters; a missing parameter set means every parameter is absent.
+Parameters readParameters(const syb::DataSet* dataSet, syb::Graph* graph);
+
+}  // namespace landweave
