@@ -79,6 +79,17 @@ void MapLayout::undoStoppedRun() {
 }
 
 bool MapLayout::runPipeline() {
+  if (!prepareTree()) return false;
+  placeLeaves();
+  buildGrid();
+  buildRegions();
+  finishGrid();
+  finishRegions();
+  labelAndFinish();
+  return true;
+}
+
+bool MapLayout::prepareTree() {
   Graph* const g = graph;
   g->pop(true);
   if (!syb::TreeTest::isTree(g)) {
@@ -86,11 +97,11 @@ bool MapLayout::runPipeline() {
     return false;
   }
 
-  const node root = g->getSource();
+  root_ = g->getSource();
   treeGraph = g->addCloneSubGraph("unnamed", false, false);
   gridGraph = g->addSubGraph(nullptr, "unnamed");
 
-  const Parameters parameters = readParameters(dataSet, g);
+  parameters_ = readParameters(dataSet, g);
   auto* labels = requireProperty<syb::StringProperty>(g, "viewLabel");
   auto* leafLabels = requireProperty<syb::StringProperty>(g, "viewLabelPolygon");
   auto* borderLabels = requireProperty<syb::StringProperty>(g, "borderLabels");
@@ -98,41 +109,46 @@ bool MapLayout::runPipeline() {
   unsigned siteCount = 0;
   for (node n : treeGraph->nodes())
     if (g->outdeg(n) == 0) ++siteCount;
-  if (parameters.leafSize) {
-    shareNodes_ = addShareNodes(treeGraph, root, parameters.leafSize, parameters.discretisation,
-                                labels, leafLabels, borderLabels);
+  if (parameters_.leafSize) {
+    shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize,
+                                parameters_.discretisation, labels, leafLabels, borderLabels);
     siteCount = 0;
     for (node n : treeGraph->nodes())
       if (treeGraph->outdeg(n) == 0) ++siteCount;
   }
-  const unsigned level = curveLevel(siteCount);
+  level_ = curveLevel(siteCount);
 
   layout = requireProperty<syb::LayoutProperty>(g, "viewLayout");
   polygonCoords = requireProperty<syb::CoordVectorProperty>(g, "viewPolygonCoords");
   requireProperty<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
   requireProperty<syb::DoubleProperty>(g, "viewBorderWidth")->setAllNodeValue(1.0);
+  return true;
+}
 
-  std::cout << "Generate Oracle level :" << level << " ... " << std::flush;
-  GosperCurve::createCurve(level, curvePoints);
+void MapLayout::placeLeaves() {
+  std::cout << "Generate Oracle level :" << level_ << " ... " << std::flush;
+  GosperCurve::createCurve(level_, curvePoints);
   std::cout << "[completed]" << std::endl;
 
   std::cout << "Generate layout ... " << std::flush;
   int counter = 0;
-  geoDraw(root, g, layout, counter);
+  geoDraw(root_, graph, layout, counter);
   std::cout << "[completed]" << std::endl;
+}
 
+void MapLayout::buildGrid() {
+  Graph* const g = graph;
   std::cout << "Generate grid ... " << std::flush;
   for (node n : g->nodes())
     if (g->outdeg(n) == 0) gridGraph->addNode(n);
-  // Every tree node gets back, before the merge, the order of incident edges it has now.
-  std::vector<std::vector<syb::edge>> savedEdgeOrders(g->nodeIdBound());
-  for (node n : g->nodes()) savedEdgeOrders[n.id] = g->incidentEdges(n);
+  savedEdgeOrders_.assign(g->nodeIdBound(), {});
+  for (node n : g->nodes()) savedEdgeOrders_[n.id] = g->incidentEdges(n);
   for (node n : g->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
     positionIndex[syb::Vec2f(p.x, p.y)] = n;
   }
   std::vector<node> addedNodes;
-  for (unsigned i = 0; i < level; ++i) expandgrid(gridGraph, addedNodes);
+  for (unsigned i = 0; i < level_; ++i) expandgrid(gridGraph, addedNodes);
   voronoiAndTrim();
   std::cerr << "add bends ...";
   addBends();
@@ -141,7 +157,9 @@ bool MapLayout::runPipeline() {
   rebuildPositionIndex();
   layout->computeEmbedding(gridGraph);
   std::cout << "[completed]" << std::endl;
+}
 
+void MapLayout::buildRegions() {
   std::cout << "Compute polygons of leaves : " << std::flush;
   leavesContourBuilding(treeGraph);
   std::cout << "[completed]" << std::endl;
@@ -150,12 +168,12 @@ bool MapLayout::runPipeline() {
   for (node n : treeGraph->nodes()) {
     // Only the edges still in the tree subgraph can be put back in their order.
     std::vector<syb::edge> order;
-    for (syb::edge e : savedEdgeOrders[n.id])
+    for (syb::edge e : savedEdgeOrders_[n.id])
       if (treeGraph->isElement(e)) order.push_back(e);
     if (order.size() == treeGraph->deg(n)) treeGraph->setEdgeOrder(n, order);
   }
-  savedEdgeOrders = {};
-  dfsMerging(treeGraph, root);
+  savedEdgeOrders_ = {};
+  dfsMerging(treeGraph, root_);
   printGridCounts(gridGraph);
   layout->computeEmbedding(gridGraph);
 
@@ -164,9 +182,12 @@ bool MapLayout::runPipeline() {
   std::cout << "[completed]" << std::endl;
 
   std::cout << "compute borders : " << std::flush;
-  dfsExpand(treeGraph, root, 0.0);
+  dfsExpand(treeGraph, root_, 0.0);
   printGridCounts(gridGraph);
+}
 
+void MapLayout::finishGrid() {
+  Graph* const g = graph;
   layout = requireProperty<syb::LayoutProperty>(g, "viewLayout");
   requireProperty<syb::SizeProperty>(g, "viewSize");
   requireProperty<syb::IntegerProperty>(g, "viewShape");
@@ -185,7 +206,9 @@ bool MapLayout::runPipeline() {
   relaxGrid();
   std::cout << "[completed]" << std::endl;
   layout->computeEmbedding(gridGraph);
+}
 
+void MapLayout::finishRegions() {
   buildBorderBands();
 
   std::cout << "rebuild leaves nodes : " << std::flush;
@@ -197,10 +220,12 @@ bool MapLayout::runPipeline() {
   std::cout << "[completed]" << std::endl;
 
   std::cout << "delete dummy nodes ... " << std::flush;
-  for (node s : shareNodes_) g->delNode(s, true);
+  for (node s : shareNodes_) graph->delNode(s, true);
   shareNodes_.clear();
   std::cout << "[completed]" << std::endl;
+}
 
+void MapLayout::labelAndFinish() {
   std::cout << "labelize : " << std::flush;
   labelize();
   std::cout << "[completed]" << std::endl;
@@ -211,13 +236,12 @@ bool MapLayout::runPipeline() {
 
   prepareGlyphData(treeGraph);
 
-  if (parameters.cleanup) {
+  if (parameters_.cleanup) {
     std::cout << "Cleanup : " << std::flush;
     cleanup();
     std::cout << "[completed]" << std::endl;
   }
-  g->push(true, nullptr);
-  return true;
+  graph->push(true, nullptr);
 }
 
 }  // namespace landweave

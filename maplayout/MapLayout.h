@@ -29,6 +29,7 @@
 #include "host/Graph.h"
 #include "host/Property.h"
 #include "host/Vector.h"
+#include "maplayout/Parameters.h"
 
 namespace landweave {
 
@@ -47,6 +48,24 @@ class MapLayout : public syb::Algorithm {
 
   bool run() override;
   bool check(std::string& errorMessage) override;
+
+  // ---- The pipeline's stages, in order; `run` calls them one after the other. Each may
+  // stop the run by throwing RunStopped (caught by `run` only). --------------------------
+  //! Tree test, working subgraphs, parameters, share nodes, curve level, properties. False
+  //! when the graph is not a tree.
+  bool prepareTree();
+  //! The curve and the first positions of all tree nodes.
+  void placeLeaves();
+  //! The grid subgraph: sites, filler rings, Voronoi grid, trimming, cleaning, bends.
+  void buildGrid();
+  //! Leaf polygons, merged inner polygons, polygon check, border rings.
+  void buildRegions();
+  //! Hull closing, chords, relaxation.
+  void finishGrid();
+  //! Border bands, relaxed polygons, centres and sizes; share nodes deleted.
+  void finishRegions();
+  //! Label paths, areas and centroids, glyph data, optional cleanup.
+  void labelAndFinish();
 
   // ---- Phases (public so that each can be run alone on a hand-made graph) ----------------
   //! Places the leaves below n on consecutive curve points and every inner node at the mean
@@ -82,6 +101,10 @@ class MapLayout : public syb::Algorithm {
   //! Signed areas and centroids of the region polygons.
   void computeAreasAndCentroids();
 
+  //! The Gosper level chosen by prepareTree; the share nodes while they exist.
+  unsigned curveLevelChosen() const { return level_; }
+  const std::vector<syb::node>& shareNodes() const { return shareNodes_; }
+
   // ---- State shared by the phases --------------------------------------------------------
   std::map<syb::Vec2f, syb::node> positionIndex;
   std::vector<syb::Vec2f> curvePoints;
@@ -98,7 +121,12 @@ class MapLayout : public syb::Algorithm {
   //! Removes what a stopped run added: share nodes, grid nodes, working subgraphs.
   void undoStoppedRun();
 
+  syb::node root_;
+  Parameters parameters_;
+  unsigned level_ = 3;
   std::vector<syb::node> shareNodes_;
+  //! Every node's incident edges as they stood before the grid was built.
+  std::vector<std::vector<syb::edge>> savedEdgeOrders_;
 };
 
 }  // namespace landweave

@@ -1,0 +1,34 @@
+#pragma once
+// The finished map as the writers consume it: plain regions, no graph.
+
+#include <string>
+#include <vector>
+
+namespace landweave {
+
+struct MapPoint {
+  double x = 0;
+  double y = 0;
+};
+
+//! One tree node's region. Coordinates are map units with y pointing up.
+struct MapRegion {
+  std::string id;
+  std::string name;
+  int parent = -1;  //!< index into MapData::regions, -1 for the root
+  int depth = 0;
+  double weight = 0;
+  bool leaf = false;
+  double area = 0;
+  std::vector<MapPoint> polygon;        //!< clockwise, first point not repeated
+  std::vector<MapPoint> innerBorder;    //!< the border ring just inside an inner region
+  std::vector<MapPoint> bandTriangles;  //!< the border band, 3 points per triangle
+  std::vector<MapPoint> labelPath;      //!< the label's polyline, in order
+  std::vector<double> labelSizes;       //!< one half-height per label path point
+};
+
+struct MapData {
+  std::vector<MapRegion> regions;  //!< parent before child
+};
+
+}  // namespace landweave

@@ -1,0 +1,130 @@
+#include "app/TreeValidation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/InputError.h"
+#include "app/NumberText.h"
+
+namespace landweave {
+
+namespace {
+
+constexpr std::size_t none = TreeOrder::none;
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string weightText(double weight) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", weight);
+  return buffer;
+}
+
+[[noreturn]] void fail(const TreeData& tree, const TreeRecord& record, const std::string& text) {
+  throw InputError(tree.source, record.line, 0, text);
+}
+
+//! Follows parents from `start`, which no walk from the root reaches, until a record repeats:
+//! such a walk can only end in a cycle. Reports the cycle's record that comes first in the file.
+[[noreturn]] void failCycle(const TreeData& tree, const std::vector<std::size_t>& parent,
+                            std::size_t start) {
+  std::vector<bool> seen(tree.records.size(), false);
+  std::size_t at = start;
+  while (!seen[at]) {
+    seen[at] = true;
+    at = parent[at];
+  }
+  std::size_t first = at;
+  for (std::size_t member = parent[at]; member != at; member = parent[member]) {
+    if (member < first) first = member;
+  }
+  fail(tree, tree.records[first], "cycle through " + quoted(tree.records[first].id));
+}
+
+}  // namespace
+
+TreeOrder orderTree(const TreeData& tree) {
+  const std::vector<TreeRecord>& records = tree.records;
+  const std::size_t count = records.size();
+  if (count == 0) throw InputError(tree.source, 0, 0, "empty tree");
+
+  // Lookup by id. The map only answers questions; every report below walks the records in
+  // file order, so the reported problem never depends on the hash order.
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  indexOf.reserve(count);
+  std::vector<bool> duplicate(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!indexOf.emplace(records[i].id, i).second) duplicate[i] = true;
+  }
+
+  TreeOrder result;
+  result.parent.assign(count, none);
+  std::size_t root = none;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TreeRecord& record = records[i];
+    if (duplicate[i]) fail(tree, record, "duplicate id " + quoted(record.id));
+    if (record.parent) {
+      const auto found = indexOf.find(*record.parent);
+      if (found == indexOf.end()) fail(tree, record, "unknown parent " + quoted(*record.parent));
+      if (found->second == i) fail(tree, record, "cycle through " + quoted(record.id));
+      result.parent[i] = found->second;
+    } else if (root == none) {
+      root = i;
+    } else {
+      fail(tree, record,
+           "several roots: " + quoted(records[root].id) + " and " + quoted(record.id));
+    }
+    if (record.weight) {
+      const double weight = *record.weight;
+      if (!std::isfinite(weight)) fail(tree, record, notANumberMessage(weightText(weight)));
+      if (weight < 0) fail(tree, record, negativeWeightMessage(weightText(weight)));
+    }
+  }
+  if (root == none) failCycle(tree, result.parent, 0);
+
+  // Children lists in one array (counting sort by parent), so siblings keep file order.
+  std::vector<std::size_t> childStart(count + 1, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (result.parent[i] != none) ++childStart[result.parent[i] + 1];
+  }
+  for (std::size_t i = 0; i < count; ++i) childStart[i + 1] += childStart[i];
+  std::vector<std::size_t> children(count > 0 ? count - 1 : 0);
+  {
+    std::vector<std::size_t> fill(childStart.begin(), childStart.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (result.parent[i] != none) children[fill[result.parent[i]]++] = i;
+    }
+  }
+
+  // Preorder with an explicit stack; children pushed last-first so they pop in file order.
+  result.order.reserve(count);
+  result.depth.assign(count, 0);
+  std::vector<std::size_t> stack{root};
+  while (!stack.empty()) {
+    const std::size_t at = stack.back();
+    stack.pop_back();
+    result.order.push_back(at);
+    for (std::size_t k = childStart[at + 1]; k > childStart[at]; --k) {
+      const std::size_t child = children[k - 1];
+      result.depth[child] = result.depth[at] + 1;
+      stack.push_back(child);
+    }
+  }
+
+  // Whatever the walk missed hangs below a cycle.
+  if (result.order.size() != count) {
+    std::vector<bool> reached(count, false);
+    for (const std::size_t i : result.order) reached[i] = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!reached[i]) failCycle(tree, result.parent, i);
+    }
+  }
+  return result;
+}
+
+void validateTree(const TreeData& tree) { static_cast<void>(orderTree(tree)); }
+
+}  // namespace landweave

@@ -1,0 +1,163 @@
+// The polygon check and the border rings.
+//
+// Every inner tree node gets a ring of new grid nodes running just inside its region: at
+// each polygon corner, every grid edge that leaves the corner into the region is split by a
+// ring node, and the ring nodes are joined in a cycle. Children are ringed before their
+// parent, so a parent's ring node falls on the part of the edge between the corner and the
+// child's ring node, and nested rings stay nested.
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "host/EdgeMapIterator.h"
+#include "maplayout/MapLayout.h"
+#include "maplayout/TreeWalk.h"
+
+namespace landweave {
+
+using syb::edge;
+using syb::node;
+
+namespace {
+
+//! A corner node with this many grid edges or more is reported: a Voronoi vertex of the
+//! cleaned grid has fewer.
+constexpr unsigned kCrowdedCornerDegree = 7;
+//! A region outline has at least this many corners.
+constexpr std::size_t kMinCorners = 6;
+
+//! The first edge of `from` in the graph whose other end is `to`, else invalid.
+edge firstEdgeTo(const syb::Graph* graph, node from, node to) {
+  for (edge e : graph->rootAdjacency(from))
+    if (graph->isElement(e) && graph->opposite(e, from) == to) return e;
+  return edge();
+}
+
+//! Puts `replacement` where `old` stands in `order`; false when `old` is not there.
+bool replaceEdge(std::vector<edge>& order, edge old, edge replacement) {
+  auto it = std::find(order.begin(), order.end(), old);
+  if (it == order.end()) return false;
+  *it = replacement;
+  return true;
+}
+
+//! The grid nodes at the polygon's points, in order. A point that is no grid node's
+//! position cannot be a corner and is left out.
+std::vector<node> cornerNodes(const std::vector<syb::Coord>& polygon,
+                              const std::map<syb::Vec2f, node>& positionIndex,
+                              const syb::Graph* grid) {
+  std::vector<node> corners;
+  corners.reserve(polygon.size());
+  for (const syb::Coord& p : polygon) {
+    auto found = positionIndex.find(syb::Vec2f(p.x, p.y));
+    if (found == positionIndex.end()) {
+      std::cout << "ERR1" << std::flush;
+      continue;
+    }
+    corners.push_back(found->second);
+    if (grid->deg(found->second) >= kCrowdedCornerDegree) std::cout << "ERR2" << std::flush;
+  }
+  return corners;
+}
+
+//! What the ring of one region needs besides the corners.
+struct RingContext {
+  syb::Graph* root;  //!< the input graph: split edges leave every graph
+  syb::Graph* grid;
+  syb::LayoutProperty* layout;
+  float inner;  //!< depth + 1: a ring node lies at inner / total from the corner
+  float total;  //!< depth + 2
+};
+
+//! Splits every edge around corner t that lies between the polygon side back to v and the
+//! side on to w, appending the new ring nodes to `ringNodes`. The new edges take the split
+//! edges' places in the cyclic orders of both ends. False when no edge joins v and t.
+bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
+                      std::vector<node>& ringNodes) {
+  syb::Graph* const grid = ctx.grid;
+  std::vector<edge> aroundT = grid->incidentEdges(t);
+  const edge h = firstEdgeTo(grid, v, t);
+  if (!h.isValid()) {
+    std::cout << "TERRIBLE" << std::endl << std::flush;
+    return false;
+  }
+  // Counter-clockwise from the side towards v, the edges up to the side towards w point
+  // into the region.
+  syb::StableIterator<edge> sweep(new syb::EdgeMapIterator(grid, h, t));
+  int remaining = static_cast<int>(grid->deg(t));
+  while (sweep.hasNext()) {
+    const edge split = sweep.next();
+    --remaining;
+    const node far = grid->opposite(split, t);
+    if (far == v)
+      std::cout << "UNBEILEVEBALE :" << remaining << "/" << grid->deg(t) << std::endl
+                << std::flush;
+    if (far == w) break;
+
+    const node o = grid->addNode();
+    ringNodes.push_back(o);
+    const syb::Coord& farPos = ctx.layout->getNodeValue(far);
+    const syb::Coord& cornerPos = ctx.layout->getNodeValue(t);
+    ctx.layout->setNodeValue(o, (farPos * ctx.inner + cornerPos) / ctx.total);
+    std::vector<edge> aroundFar = grid->incidentEdges(far);
+    const bool farHasSplit =
+        std::find(aroundFar.begin(), aroundFar.end(), split) != aroundFar.end();
+    ctx.root->delEdge(split, true);
+    replaceEdge(aroundT, split, grid->addEdge(t, o));
+    const edge outer = grid->addEdge(o, far);
+    if (farHasSplit) {
+      replaceEdge(aroundFar, split, outer);
+      grid->setEdgeOrder(far, aroundFar);
+    }
+  }
+  grid->setEdgeOrder(t, aroundT);
+  return true;
+}
+
+}  // namespace
+
+void MapLayout::checkAllPolygons() {
+  if (auto* selection = gridGraph->getProperty<syb::BooleanProperty>("viewSelection"))
+    selection->setAllNodeValue(false);
+}
+
+void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
+  // depths[level] is the depth of the node walked at that level below n: each child one
+  // more than its parent, summed step by step as a recursion would.
+  std::vector<double> depths;
+
+  auto ringOf = [&](node current, double d) {
+    const std::vector<node> corners =
+        cornerNodes(polygonCoords->getNodeValue(current), positionIndex, gridGraph);
+    if (corners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
+
+    const RingContext ctx{graph, gridGraph, layout, static_cast<float>(d + 1),
+                          static_cast<float>(d + 2)};
+    const std::size_t count = corners.size();
+    std::vector<node> ringNodes;
+    // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
+    // at the second corner.
+    for (std::size_t i = 0; i < count; ++i)
+      if (!splitInsideEdges(ctx, corners[i], corners[(i + 1) % count],
+                            corners[(i + 2) % count], ringNodes))
+        return;  // abandoned: the ring nodes made so far stay as plain grid nodes
+
+    const std::size_t m = ringNodes.size();
+    for (std::size_t k = 0; k < m; ++k) gridGraph->addEdge(ringNodes[k], ringNodes[(k + 1) % m]);
+    borderRings[current] = std::move(ringNodes);
+  };
+
+  depthFirst(
+      tree, n,
+      [&](node, unsigned level) {
+        depths.resize(level + 1);
+        depths[level] = level == 0 ? depth : depths[level - 1] + 1.0;
+      },
+      [&](node current, unsigned level) {
+        if (tree->outdeg(current) != 0) ringOf(current, depths[level]);
+      });
+}
+
+}  // namespace landweave

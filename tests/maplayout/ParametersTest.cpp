@@ -1,0 +1,52 @@
+#include "maplayout/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace landweave {
+namespace {
+
+TEST(ReadParameters, DiscretisationBelowTwoBecomesOne) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  const std::vector<std::pair<int, int>> cases = {{0, 1}, {1, 1}, {-5, 1}, {2, 2}, {250, 250}};
+  for (const auto& [given, expected] : cases) {
+    syb::DataSet data;
+    data.set("discretisation", given);
+    EXPECT_EQ(readParameters(&data, g.get()).discretisation, expected) << given;
+  }
+  syb::DataSet empty;
+  EXPECT_EQ(readParameters(&empty, g.get()).discretisation, 100);
+  EXPECT_EQ(readParameters(nullptr, g.get()).discretisation, 100);
+}
+
+TEST(ReadParameters, LeafSizeFallsBackOnTheGraphsSizeProperty) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  auto* size = g->getProperty<syb::DoubleProperty>("size");
+  syb::DoubleProperty weights(g.get());
+  syb::DataSet data;
+  data.set("leafsize", &weights);
+  EXPECT_EQ(readParameters(&data, g.get()).leafSize, &weights);
+  data.set("leafsize", static_cast<syb::DoubleProperty*>(nullptr));
+  EXPECT_EQ(readParameters(&data, g.get()).leafSize, size);
+  EXPECT_EQ(readParameters(nullptr, g.get()).leafSize, size);
+}
+
+TEST(ReadParameters, SizeOfAnotherTypeGivesNoLeafSize) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  g->getProperty<syb::StringProperty>("size");
+  EXPECT_EQ(readParameters(nullptr, g.get()).leafSize, nullptr);
+}
+
+TEST(ReadParameters, CleanupOnlyWhenGivenTrue) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  EXPECT_FALSE(readParameters(nullptr, g.get()).cleanup);
+  syb::DataSet data;
+  data.set("cleanup", true);
+  EXPECT_TRUE(readParameters(&data, g.get()).cleanup);
+  data.set("cleanup", false);
+  EXPECT_FALSE(readParameters(&data, g.get()).cleanup);
+}
+
+}  // namespace
+}  // namespace landweave
