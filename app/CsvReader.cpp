@@ -84,7 +84,8 @@ class CsvScanner {
     const std::size_t openColumn = pos_ - lineStart_ + 1;
     ++pos_;
     while (true) {
-      if (pos_ >= text_.size()) throw InputError(source_, openLine, openColumn, "unterminated quote");
+      if (pos_ >= text_.size())
+        throw InputError(source_, openLine, openColumn, "unterminated quote");
       const char c = text_[pos_];
       if (c == '"') {
         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
@@ -129,8 +130,8 @@ struct Columns {
   std::size_t count = 0;
 };
 
-Columns findColumns(const std::vector<Field>& header, std::size_t count,
-                    const std::string& source, const ReadOptions& options) {
+Columns findColumns(const std::vector<Field>& header, std::size_t count, const std::string& source,
+                    const ReadOptions& options) {
   const auto find = [&](std::string_view name) {
     for (std::size_t i = 0; i < count; ++i) {
       if (trimmed(header[i].text) == name) return i;
@@ -183,9 +184,9 @@ TreeData readCsv(std::istream& in, const std::string& sourceName, const ReadOpti
 
   while (scanner.next(fields, count)) {
     if (count != columns.count) {
-      throw InputError(sourceName, fields[0].line, 0,
-                       "expected " + std::to_string(columns.count) + " fields, found " +
-                           std::to_string(count));
+      throw InputError(
+          sourceName, fields[0].line, 0,
+          "expected " + std::to_string(columns.count) + " fields, found " + std::to_string(count));
     }
     TreeRecord record;
     record.line = fields[0].line;

@@ -120,7 +120,8 @@ TreeData readDirectory(const fs::path& root, std::ostream& warnings) {
     if (at.entry.directory) pushChildren(at.entry.path, at.id);
   }
 
-  if (unreadable > 0) warnings << tree.source << ": " << unreadable << " entries could not be read\n";
+  if (unreadable > 0)
+    warnings << tree.source << ": " << unreadable << " entries could not be read\n";
   return tree;
 }
 

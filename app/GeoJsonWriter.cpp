@@ -32,11 +32,21 @@ void writeString(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buffer[8];
@@ -92,7 +102,7 @@ void writePosition(std::string& out, const MapPoint& p) {
 
 class FeatureList {
  public:
-  FeatureList(std::ostream& out) : out_(out) {}
+  explicit FeatureList(std::ostream& out) : out_(out) {}
 
   std::string& begin() {
     text_ += count_++ == 0 ? "\n" : ",\n";

@@ -1,12 +1,11 @@
 #include "app/JsonTreeReader.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/InputError.h"
 #include "app/NumberText.h"
@@ -198,8 +197,8 @@ void readNested(const Json& root, const FieldReader& fields, TreeData& tree) {
     if (!children->is_array()) fields.fail(node, "children is not an array");
     for (std::size_t k = children->size(); k > 0; --k) {
       const Json& child = (*children)[k - 1];
-      if (!child.is_object()) fields.fail(*children, "child " + std::to_string(k - 1) +
-                                                         " is not an object");
+      if (!child.is_object())
+        fields.fail(*children, "child " + std::to_string(k - 1) + " is not an object");
       stack.push_back({&child, at.path + '.' + std::to_string(k - 1), id});
     }
   }
@@ -222,8 +221,7 @@ void readFlat(const Json& array, const FieldReader& fields, TreeData& tree) {
 
 }  // namespace
 
-TreeData readJsonTree(std::istream& in, const std::string& sourceName,
-                      const ReadOptions& options) {
+TreeData readJsonTree(std::istream& in, const std::string& sourceName, const ReadOptions& options) {
   const std::string text = readAll(in, sourceName);
   std::vector<std::size_t> lines = containerLines(text, sourceName);
   const Json document = parseJson(text, sourceName);

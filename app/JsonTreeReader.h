@@ -21,7 +21,6 @@ inline constexpr std::size_t maxJsonNesting = 10000;
 //!   optional "name" and weight.
 //! Records carry the line of their object's opening brace. Throws InputError for malformed
 //! JSON (with line and column), nesting deeper than maxJsonNesting, and bad fields.
-TreeData readJsonTree(std::istream& in, const std::string& sourceName,
-                      const ReadOptions& options);
+TreeData readJsonTree(std::istream& in, const std::string& sourceName, const ReadOptions& options);
 
 }  // namespace landweave

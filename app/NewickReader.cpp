@@ -24,8 +24,18 @@ struct Token {
 
 bool isDelimiter(char c) {
   switch (c) {
-    case '(': case ')': case ',': case ':': case ';': case '[': case ']': case '\'':
-    case ' ': case '\t': case '\n': case '\r':
+    case '(':
+    case ')':
+    case ',':
+    case ':':
+    case ';':
+    case '[':
+    case ']':
+    case '\'':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
       return true;
     default:
       return false;
@@ -48,12 +58,23 @@ class NewickScanner {
     if (pos_ >= text_.size()) return token;
     const char c = text_[pos_];
     switch (c) {
-      case '(': token.kind = TokenKind::Open; break;
-      case ')': token.kind = TokenKind::Close; break;
-      case ',': token.kind = TokenKind::Comma; break;
-      case ':': token.kind = TokenKind::Colon; break;
-      case ';': token.kind = TokenKind::Semicolon; break;
-      case ']': throw InputError(source_, token.line, token.column, "unexpected ']'");
+      case '(':
+        token.kind = TokenKind::Open;
+        break;
+      case ')':
+        token.kind = TokenKind::Close;
+        break;
+      case ',':
+        token.kind = TokenKind::Comma;
+        break;
+      case ':':
+        token.kind = TokenKind::Colon;
+        break;
+      case ';':
+        token.kind = TokenKind::Semicolon;
+        break;
+      case ']':
+        throw InputError(source_, token.line, token.column, "unexpected ']'");
       case '\'':
         token.kind = TokenKind::Label;
         readQuoted(token);
@@ -106,7 +127,8 @@ class NewickScanner {
         lineStart_ = pos_ + 1;
       }
     }
-    if (pos_ >= text_.size()) throw InputError(source_, openLine, openColumn, "unterminated comment");
+    if (pos_ >= text_.size())
+      throw InputError(source_, openLine, openColumn, "unterminated comment");
     ++pos_;
   }
 

@@ -44,8 +44,8 @@ struct ContextDeleter {
 RasterImage renderSvg(std::string_view svg, int width) {
   if (width <= 0 || width > maxSide) fail("width " + std::to_string(width) + " out of range");
   GError* error = nullptr;
-  const std::unique_ptr<RsvgHandle, ObjectDeleter> handle(rsvg_handle_new_from_data(
-      reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+  const std::unique_ptr<RsvgHandle, ObjectDeleter> handle(
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
   if (!handle) fail(error);
 
   gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;

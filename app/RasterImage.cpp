@@ -26,7 +26,7 @@ cairo_status_t readFromStream(void* closure, unsigned char* data, unsigned int l
   auto* in = static_cast<std::istream*>(closure);
   in->read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(length));
   return in->gcount() == static_cast<std::streamsize>(length) ? CAIRO_STATUS_SUCCESS
-                                                               : CAIRO_STATUS_READ_ERROR;
+                                                              : CAIRO_STATUS_READ_ERROR;
 }
 
 }  // namespace

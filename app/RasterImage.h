@@ -1,6 +1,7 @@
 #pragma once
 // A picture in memory and its PNG encoding.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>

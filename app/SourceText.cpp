@@ -1,7 +1,6 @@
 #include "app/SourceText.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "app/InputError.h"
 

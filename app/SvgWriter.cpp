@@ -62,12 +62,23 @@ class SvgText {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c < 0x80) {
         switch (c) {
-          case '&': text_ += "&amp;"; break;
-          case '<': text_ += "&lt;"; break;
-          case '>': text_ += "&gt;"; break;
-          case '"': text_ += "&quot;"; break;
-          case '\'': text_ += "&apos;"; break;
-          default: text_ += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? ' ' : char(c);
+          case '&':
+            text_ += "&amp;";
+            break;
+          case '<':
+            text_ += "&lt;";
+            break;
+          case '>':
+            text_ += "&gt;";
+            break;
+          case '"':
+            text_ += "&quot;";
+            break;
+          case '\'':
+            text_ += "&apos;";
+            break;
+          default:
+            text_ += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? ' ' : char(c);
         }
         ++i;
         continue;
@@ -217,7 +228,8 @@ struct TreeStyle {
       topLevel[i] = map.regions[p].parent < 0 ? nextTop++ : topLevel[p];
     }
     // Leaf outlines thin enough to leave the typical leaf visible.
-    const double typicalSide = std::sqrt(frame.width * frame.height / double(std::max<std::size_t>(leaves, 1)));
+    const double typicalSide =
+        std::sqrt(frame.width * frame.height / double(std::max<std::size_t>(leaves, 1)));
     leafStroke = std::clamp(0.06 * typicalSide, 0.05, 0.5);
   }
 
@@ -403,7 +415,8 @@ void writeLeafLabels(SvgText& svg, const MapData& map, const Frame& frame) {
       fontSize = std::min(fontSize, 2 * region.labelSizes.front() * frame.scale);
     }
     // Shrink to the box: as tall as 0.8 of it at most, and 0.6 em per character wide.
-    fontSize = std::min({fontSize, 0.8 * centre.height, 0.9 * centre.width / (charWidth * characters)});
+    fontSize =
+        std::min({fontSize, 0.8 * centre.height, 0.9 * centre.width / (charWidth * characters)});
     if (fontSize < minFontSize) continue;
     svg << "<text x=\"";
     svg.number(centre.at.x) << "\" y=\"";
@@ -414,8 +427,8 @@ void writeLeafLabels(SvgText& svg, const MapData& map, const Frame& frame) {
   svg << "</g>\n";
 }
 
-void writeRegionLabels(SvgText& svg, const MapData& map, const Frame& frame,
-                       const TreeStyle& style, const std::vector<std::size_t>& deepestFirst,
+void writeRegionLabels(SvgText& svg, const MapData& map, const Frame& frame, const TreeStyle& style,
+                       const std::vector<std::size_t>& deepestFirst,
                        const std::vector<double>& fontSizes, const SvgOptions& options) {
   svg << "<g id=\"region-labels\" font-family=\"DejaVu Sans, Arial, sans-serif\""
       << " font-weight=\"bold\" text-anchor=\"middle\" paint-order=\"stroke\" stroke=\"#ffffff\""
@@ -427,8 +440,7 @@ void writeRegionLabels(SvgText& svg, const MapData& map, const Frame& frame,
     svg.number(fontSize) << "\" stroke-width=\"";
     svg.number(0.15 * fontSize) << "\" fill=\"" << style.labelFill(i) << '"';
     if (options.labelsAlongPaths) {
-      svg << "><textPath xlink:href=\"#label-" << std::to_string(i)
-          << "\" startOffset=\"50%\">";
+      svg << "><textPath xlink:href=\"#label-" << std::to_string(i) << "\" startOffset=\"50%\">";
       svg.escaped(map.regions[i].name) << "</textPath></text>\n";
       continue;
     }

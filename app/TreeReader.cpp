@@ -68,8 +68,8 @@ TreeData readTreeStream(std::istream& in, const std::string& sourceName, TreeFor
   throw InputError(sourceName, 0, 0, "a directory cannot be read from a stream");
 }
 
-TreeData readTree(const std::string& path, const ReadOptions& options,
-                  std::istream& standardInput, std::ostream& warnings) {
+TreeData readTree(const std::string& path, const ReadOptions& options, std::istream& standardInput,
+                  std::ostream& warnings) {
   std::optional<TreeFormat> format;
   if (!options.format.empty()) {
     format = formatFromName(options.format);

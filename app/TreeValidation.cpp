@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "app/InputError.h"
 #include "app/NumberText.h"
@@ -22,6 +22,41 @@ std::string weightText(double weight) {
   std::snprintf(buffer, sizeof buffer, "%g", weight);
   return buffer;
 }
+
+//! Record index by id: open addressing over one array, no allocation per record. A node-based
+//! hash map spends most of a million-record validation in allocation.
+class IdIndex {
+ public:
+  explicit IdIndex(const std::vector<TreeRecord>& records) : records_(records) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * records.size()) capacity *= 2;
+    slots_.assign(capacity, none);
+    mask_ = capacity - 1;
+  }
+
+  //! Adds record `i` under its id; returns the index of an earlier record with that id, or
+  //! `none` when the id is new.
+  std::size_t insert(std::size_t i) {
+    std::size_t slot = slotOf(records_[i].id);
+    if (slots_[slot] != none) return slots_[slot];
+    slots_[slot] = i;
+    return none;
+  }
+
+  std::size_t find(std::string_view id) const { return slots_[slotOf(id)]; }
+
+ private:
+  //! The slot holding `id`, or the empty slot where it would go.
+  std::size_t slotOf(std::string_view id) const {
+    std::size_t slot = std::hash<std::string_view>{}(id)&mask_;
+    while (slots_[slot] != none && records_[slots_[slot]].id != id) slot = (slot + 1) & mask_;
+    return slot;
+  }
+
+  const std::vector<TreeRecord>& records_;
+  std::vector<std::size_t> slots_;
+  std::size_t mask_ = 0;
+};
 
 [[noreturn]] void fail(const TreeData& tree, const TreeRecord& record, const std::string& text) {
   throw InputError(tree.source, record.line, 0, text);
@@ -51,13 +86,12 @@ TreeOrder orderTree(const TreeData& tree) {
   const std::size_t count = records.size();
   if (count == 0) throw InputError(tree.source, 0, 0, "empty tree");
 
-  // Lookup by id. The map only answers questions; every report below walks the records in
+  // Lookup by id. The index only answers questions; every report below walks the records in
   // file order, so the reported problem never depends on the hash order.
-  std::unordered_map<std::string_view, std::size_t> indexOf;
-  indexOf.reserve(count);
+  IdIndex indexOf(records);
   std::vector<bool> duplicate(count, false);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!indexOf.emplace(records[i].id, i).second) duplicate[i] = true;
+    if (indexOf.insert(i) != none) duplicate[i] = true;
   }
 
   TreeOrder result;
@@ -67,10 +101,10 @@ TreeOrder orderTree(const TreeData& tree) {
     const TreeRecord& record = records[i];
     if (duplicate[i]) fail(tree, record, "duplicate id " + quoted(record.id));
     if (record.parent) {
-      const auto found = indexOf.find(*record.parent);
-      if (found == indexOf.end()) fail(tree, record, "unknown parent " + quoted(*record.parent));
-      if (found->second == i) fail(tree, record, "cycle through " + quoted(record.id));
-      result.parent[i] = found->second;
+      const std::size_t found = indexOf.find(*record.parent);
+      if (found == none) fail(tree, record, "unknown parent " + quoted(*record.parent));
+      if (found == i) fail(tree, record, "cycle through " + quoted(record.id));
+      result.parent[i] = found;
     } else if (root == none) {
       root = i;
     } else {

@@ -1,10 +1,9 @@
-#include "app/AtomicFile.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <stdexcept>
 
+#include "app/AtomicFile.h"
 #include "tests/app/TestSupport.h"
 
 namespace landweave {
@@ -40,7 +39,8 @@ TEST(WriteAtomically, ReplacesTheFileOnlyWhenWritingSucceeds) {
 
 TEST(WriteAtomically, WritesStandardOutputForDash) {
   std::ostringstream standardOutput;
-  writeAtomically("-", [](std::ostream& out) { out << "to the terminal"; }, standardOutput);
+  writeAtomically(
+      "-", [](std::ostream& out) { out << "to the terminal"; }, standardOutput);
   EXPECT_EQ(standardOutput.str(), "to the terminal");
 }
 
@@ -51,7 +51,8 @@ TEST(WriteAtomically, NamesTheFileItCannotWrite) {
     writeAtomically(inMissingFolder, [](std::ostream& out) { out << "x"; });
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("cannot write '" + inMissingFolder.string() + "'", 0), 0u)
+    EXPECT_EQ(std::string(error.what()).rfind("cannot write '" + inMissingFolder.string() + "'", 0),
+              0u)
         << error.what();
   }
   EXPECT_THROW(writeAtomically(folder.path(), [](std::ostream& out) { out << "x"; }),

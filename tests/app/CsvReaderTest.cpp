@@ -1,9 +1,8 @@
-#include "app/CsvReader.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "app/CsvReader.h"
 #include "app/InputError.h"
 
 namespace landweave {
@@ -24,11 +23,11 @@ std::string csvError(const std::string& text, const ReadOptions& options = {}) {
 }
 
 TEST(ReadCsv, CountsLinesInsideQuotedFields) {
-  const TreeData tree = csv(
-      "id,parent,name\n"
-      "r,,\"one\ntwo\n\nfour\"\n"
-      "a,r,\"x\"\"\ny\"\n"
-      "b,r,b\n");
+  const TreeData tree =
+      csv("id,parent,name\n"
+          "r,,\"one\ntwo\n\nfour\"\n"
+          "a,r,\"x\"\"\ny\"\n"
+          "b,r,b\n");
   ASSERT_EQ(tree.records.size(), 3u);
   EXPECT_EQ(tree.records[0].line, 2u);
   EXPECT_EQ(tree.records[0].name, "one\ntwo\n\nfour");
@@ -36,7 +35,8 @@ TEST(ReadCsv, CountsLinesInsideQuotedFields) {
   EXPECT_EQ(tree.records[1].name, "x\"\ny");
   EXPECT_EQ(tree.records[2].line, 8u);
   // An error after the quoted lines points at the right line and column.
-  EXPECT_EQ(csvError("id,parent,size\nr,\"a\nb\",1\nc,r,\"2\"z\n"), "t.csv:4:8: text after closing quote");
+  EXPECT_EQ(csvError("id,parent,size\nr,\"a\nb\",1\nc,r,\"2\"z\n"),
+            "t.csv:4:8: text after closing quote");
 }
 
 TEST(ReadCsv, UsesTheColumnsTheOptionsName) {

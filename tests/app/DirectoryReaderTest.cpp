@@ -1,14 +1,12 @@
-#include "app/DirectoryReader.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/DirectoryReader.h"
 #include "app/InputError.h"
 #include "tests/app/TestSupport.h"
 

@@ -1,5 +1,3 @@
-#include "app/GeoJsonWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/GeoJsonWriter.h"
 #include "tests/app/SampleMap.h"
 #include "tests/app/TestSupport.h"
 
@@ -98,7 +97,8 @@ TEST(WriteGeoJson, WritesClosedCounterClockwiseRingsWithTheRegionProperties) {
 
 TEST(WriteGeoJson, KeepsCounterClockwiseInputAndDropsRepeatedPoints) {
   MapData map;
-  map.regions.push_back(test::region("r", "R", -1, 0, true, {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 0}}));
+  map.regions.push_back(
+      test::region("r", "R", -1, 0, true, {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 0}}));
   const json ring = json::parse(geoJson(map))["features"][0]["geometry"]["coordinates"][0];
   EXPECT_EQ(ring, json::parse("[[0,0],[1,0],[1,1],[0,0]]"));
 }
@@ -107,7 +107,8 @@ TEST(WriteGeoJson, LeavesOutRegionsThatMakeNoPolygon) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   MapData map;
   map.regions.push_back(test::region("two", "", -1, 0, false, {{0, 0}, {1, 1}, {0, 0}}));
-  map.regions.push_back(test::region("back-and-forth", "", 0, 1, true, {{0, 0}, {1, 1}, {0, 0}, {1, 1}}));
+  map.regions.push_back(
+      test::region("back-and-forth", "", 0, 1, true, {{0, 0}, {1, 1}, {0, 0}, {1, 1}}));
   map.regions.push_back(test::region("nan", "", 0, 1, true, {{0, 0}, {nan, 1}, {1, 0}}));
   map.regions.push_back(test::region("ok", "", 0, 1, true, {{0, 0}, {0, 1}, {1, 0}}));
   map.regions[3].labelPath = {{0, 0}, {nan, 0}};  // no finite label line either
@@ -115,7 +116,8 @@ TEST(WriteGeoJson, LeavesOutRegionsThatMakeNoPolygon) {
   const json features = json::parse(geoJson(map))["features"];
   ASSERT_EQ(features.size(), 1u);
   EXPECT_EQ(features[0]["properties"]["id"], "ok");
-  EXPECT_EQ(features[0]["properties"]["parent"], "two");  // the parent's id even when it is left out
+  EXPECT_EQ(features[0]["properties"]["parent"],
+            "two");  // the parent's id even when it is left out
   EXPECT_TRUE(features[0]["properties"]["weight"].is_null());
 }
 

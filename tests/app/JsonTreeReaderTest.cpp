@@ -1,10 +1,9 @@
-#include "app/JsonTreeReader.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "app/InputError.h"
+#include "app/JsonTreeReader.h"
 
 namespace landweave {
 namespace {

@@ -1,10 +1,9 @@
-#include "app/NewickReader.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "app/InputError.h"
+#include "app/NewickReader.h"
 
 namespace landweave {
 namespace {
@@ -44,7 +43,8 @@ TEST(ReadNewick, WeighsLeavesByBranchLengthWhenAsked) {
 }
 
 TEST(ReadNewick, RefusesLeafLengthsThatCannotBeWeights) {
-  EXPECT_EQ(newickError("(A:1,\n  B:-0.5);", byBranchLength()), "t.nwk:2:3: weight '-0.5' is negative");
+  EXPECT_EQ(newickError("(A:1,\n  B:-0.5);", byBranchLength()),
+            "t.nwk:2:3: weight '-0.5' is negative");
   EXPECT_EQ(newickError("(A:1,B);", byBranchLength()), "t.nwk:1:6: leaf without a branch length");
   // Without the option a negative length is only a drawing hint and is accepted.
   EXPECT_EQ(newick("(A:1,B:-0.5);").records.size(), 3u);

@@ -1,19 +1,16 @@
-#include "app/PngWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/PngWriter.h"
 #include "app/SvgWriter.h"
 #include "tests/app/SampleMap.h"
 
 // Fontconfig, loaded by the text renderer, keeps its configuration and font caches for the
 // life of the process on purpose; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace landweave {
 namespace {
@@ -23,7 +20,8 @@ std::uint32_t opaque(unsigned rgb) { return 0xFF000000u | rgb; }
 //! Channels differ by at most `tolerance`.
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
-    const int ca = static_cast<int>((a >> shift) & 0xFFu), cb = static_cast<int>((b >> shift) & 0xFFu);
+    const int ca = static_cast<int>((a >> shift) & 0xFFu),
+              cb = static_cast<int>((b >> shift) & 0xFFu);
     if (std::abs(ca - cb) > tolerance) return false;
   }
   return true;

@@ -1,5 +1,3 @@
-#include "app/SvgWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/SvgWriter.h"
 #include "tests/app/SampleMap.h"
 #include "tests/app/TestSupport.h"
 
@@ -49,9 +48,10 @@ summary = {
 print(json.dumps(summary))
 )");
   int status = -1;
-  const std::string output = test::runCommand("python3 '" + (folder.path() / "summary.py").string() +
-                                                  "' '" + (folder.path() / "map.svg").string() + "'",
-                                              status);
+  const std::string output =
+      test::runCommand("python3 '" + (folder.path() / "summary.py").string() + "' '" +
+                           (folder.path() / "map.svg").string() + "'",
+                       status);
   EXPECT_EQ(status, 0) << "the SVG does not parse";
   return status == 0 ? json::parse(output) : json();
 }

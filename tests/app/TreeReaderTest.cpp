@@ -1,5 +1,3 @@
-#include "app/TreeReader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <tuple>
 
 #include "app/InputError.h"
+#include "app/TreeReader.h"
 #include "tests/app/TestSupport.h"
 
 namespace landweave {
@@ -117,10 +116,14 @@ TEST(ReadTree, SameTreeInCsvFlatJsonAndNestedJsonGivesEqualRecords) {
 
 TEST(FormatFromExtension, KnowsEveryTreeExtensionIgnoringCase) {
   const std::vector<std::pair<std::string, std::optional<TreeFormat>>> cases = {
-      {"a.csv", TreeFormat::Csv},       {"a.TSV", TreeFormat::Tsv},
-      {"x/y.json", TreeFormat::Json},   {"t.nwk", TreeFormat::Newick},
-      {"t.newick", TreeFormat::Newick}, {"t.tre", TreeFormat::Newick},
-      {"t.Tree", TreeFormat::Newick},   {"notes.txt", std::nullopt},
+      {"a.csv", TreeFormat::Csv},
+      {"a.TSV", TreeFormat::Tsv},
+      {"x/y.json", TreeFormat::Json},
+      {"t.nwk", TreeFormat::Newick},
+      {"t.newick", TreeFormat::Newick},
+      {"t.tre", TreeFormat::Newick},
+      {"t.Tree", TreeFormat::Newick},
+      {"notes.txt", std::nullopt},
       {"csv", std::nullopt},
   };
   for (const auto& [path, format] : cases) EXPECT_EQ(formatFromExtension(path), format) << path;

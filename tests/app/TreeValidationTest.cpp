@@ -1,5 +1,3 @@
-#include "app/TreeValidation.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "app/InputError.h"
+#include "app/TreeValidation.h"
 
 namespace landweave {
 namespace {
@@ -45,7 +44,8 @@ TEST(ValidateTree, ReportsTheFirstProblemInFileOrder) {
       {"below a cycle, the cycle's first record",
        {"r:", "hang:q", "p:q", "q:p"},
        "t:3: cycle through 'p'"},
-      {"earlier line wins over a later kind", {"r:", "a:missing", "r:"},
+      {"earlier line wins over a later kind",
+       {"r:", "a:missing", "r:"},
        "t:2: unknown parent 'missing'"},
   };
   for (const BadTree& c : cases) {

@@ -217,10 +217,12 @@ TEST(Labelize, PolygonsOfFiveOrFewerPointsOnlyGetAMark) {
 TEST(Labelize, LabelPropertyOfAnotherTypeStopsTheRun) {
   Regions regions;
   regions.add(ellipse(6, 0, 0, 10, 10), "hexagon");
-  regions.graph()->getProperty<syb::StringProperty>("viewLabelPathsSize");
+  // Replaces the label path property (not read through `regions` afterwards).
+  syb::Graph* graph = regions.graph();
+  graph->addLocalProperty("viewLabelPaths", new syb::StringProperty(graph, "viewLabelPaths"));
   StreamCapture out(std::cout);
   EXPECT_THROW(regions.labelize(), RunStopped);
-  EXPECT_EQ(out.text(), "The property \"viewLabelPathsSize\" has an unexpected type\n");
+  EXPECT_EQ(out.text(), "The property \"viewLabelPaths\" has an unexpected type\n");
 }
 
 }  // namespace

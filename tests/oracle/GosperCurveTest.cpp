@@ -64,6 +64,18 @@ double cross(const Vec2f& p, const Vec2f& q) {
   return static_cast<double>(p.x) * q.y - static_cast<double>(p.y) * q.x;
 }
 
+// The raw curve, before normalisation: built from a to b and walked from a's node.
+struct RawCurve {
+  std::unique_ptr<syb::Graph> graph{syb::newGraph()};
+  std::vector<Vec2f> points;
+
+  RawCurve(std::complex<double> a, std::complex<double> b, unsigned depth) {
+    GosperCurve gosper(graph.get(), points);
+    gosper.createCurveCPP(a, b, depth);
+    gosper.curveReindexing(graph->nodes().front());
+  }
+};
+
 TEST(GosperCurve, CreateCurveGivesSevenToTheLevelPlusOnePoints) {
   const std::vector<std::pair<unsigned, std::size_t>> cases = {
       {1, 8}, {2, 50}, {3, 344}, {4, 2402}, {5, 16808}};
@@ -104,6 +116,11 @@ TEST(GosperCurve, PointsAroundPoint193AreThreeStepsAndTheirNegatives) {
     for (int k = 0; k < 3; ++k)
       EXPECT_GT(std::abs(cross(steps[k], steps[(k + 1) % 3])), 1.0) << level;
     EXPECT_TRUE(near(steps[1], steps[0] + steps[2])) << level;
+    // The first segment has length 2 before the shear, so a lattice triangle has area
+    // sqrt(3); the shear's frame (the first segment and a perpendicular of length sqrt(3))
+    // scales areas by 2 sqrt(3), to 6.
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(std::abs(cross(steps[k], steps[(k + 1) % 6])), 12.0, 1e-3) << level << " " << k;
   }
 }
 
@@ -139,18 +156,6 @@ TEST(GosperCurve, CreateCurveRejectsLevelZero) {
   EXPECT_TRUE(points.empty());
 #endif
 }
-
-// The raw curve, before normalisation: built from a to b and walked from a's node.
-struct RawCurve {
-  std::unique_ptr<syb::Graph> graph{syb::newGraph()};
-  std::vector<Vec2f> points;
-
-  RawCurve(std::complex<double> a, std::complex<double> b, unsigned depth) {
-    GosperCurve gosper(graph.get(), points);
-    gosper.createCurveCPP(a, b, depth);
-    gosper.curveReindexing(graph->nodes().front());
-  }
-};
 
 TEST(GosperCurve, CreateCurveCPPDepthOneFollowsTheSevenDirections) {
   const std::complex<double> a(-1.5, 2.0);
@@ -189,6 +194,33 @@ TEST(GosperCurve, CreateCurveCPPDepthTwoRunsFromAToBInEqualSegments) {
   for (std::size_t i = 1; i < raw.points.size(); ++i)
     EXPECT_NEAR((raw.points[i] - raw.points[i - 1]).norm(), 7.0, 1e-4) << i;
   EXPECT_TRUE(repeatedPoints(raw.points).empty());
+}
+
+TEST(GosperCurve, CreateCurveIsTheRawCurveNormalisedAndSheared) {
+  // Bit for bit: the base line's length, the rounding of its ends and the single precision
+  // of normalisation and shear all show in the low bits.
+  for (unsigned level : {1u, 3u}) {
+    // The base line of level L has length sqrt(L^7), its ends rounded to float.
+    const double s = std::sqrt(std::pow(static_cast<double>(level), 7));
+    const RawCurve raw({static_cast<float>(-0.5 * s), 0.0}, {static_cast<float>(0.5 * s), 0.0},
+                       level);
+    std::vector<Vec2f> expected = raw.points;
+    const float dx = expected[0].x - expected[1].x;
+    const float dy = expected[0].y - expected[1].y;
+    const float h = static_cast<float>(
+        std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / 2);
+    for (Vec2f& p : expected) p = Vec2f(p.x / h, p.y / h);
+    const Vec2f d(expected[0].x - expected[1].x, expected[0].y - expected[1].y);
+    const Vec2f e((expected[5].x - expected[1].x) * 0.5f, (expected[5].y - expected[1].y) * 0.5f);
+    for (Vec2f& p : expected) p = Vec2f(d.x * p.y + e.x * p.x, d.y * p.y + e.y * p.x);
+
+    const std::vector<Vec2f> points = curve(level);
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      ASSERT_EQ(points[i].x, expected[i].x) << level << " at " << i;
+      ASSERT_EQ(points[i].y, expected[i].y) << level << " at " << i;
+    }
+  }
 }
 
 }  // namespace

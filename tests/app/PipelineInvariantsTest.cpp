@@ -1,0 +1,192 @@
+// End-to-end: the real pipeline on real and generated trees, checked for what a map user
+// relies on. Polygon predicates come from Boost.Geometry, not from the code under test.
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <cmath>
+#include <map>
+
+#include "app/PipelineRun.h"
+#include "app/TestSupport.h"
+#include "app/TreeReader.h"
+#include "host/Property.h"
+#include "maplayout/SubtreeWeights.h"
+
+namespace landweave {
+namespace {
+
+namespace bg = boost::geometry;
+using Point = bg::model::d2::point_xy<double>;
+// Clockwise, open rings: the map's own convention.
+using Polygon = bg::model::polygon<Point, true, false>;
+using MultiPolygon = bg::model::multi_polygon<Polygon>;
+
+Polygon toPolygon(const std::vector<syb::Coord>& points) {
+  Polygon polygon;
+  for (const syb::Coord& p : points) polygon.outer().emplace_back(p.x, p.y);
+  return polygon;
+}
+
+double signedArea(const std::vector<syb::Coord>& points) {
+  double sum = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const syb::Coord& p = points[i];
+    const syb::Coord& q = points[(i + 1) % points.size()];
+    sum += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  return sum / 2;
+}
+
+double areaOutside(const Polygon& inner, const Polygon& outer) {
+  MultiPolygon rest;
+  bg::difference(inner, outer, rest);
+  return bg::area(rest);
+}
+
+double overlapArea(const Polygon& a, const Polygon& b) {
+  MultiPolygon common;
+  bg::intersection(a, b, common);
+  return bg::area(common);
+}
+
+TreeData bundledExample() {
+  return readTree(
+      (std::filesystem::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string(),
+      ReadOptions{});
+}
+
+//! Counts of the invariants a map can break, over all regions of one run.
+struct RegionReport {
+  unsigned nodes = 0, innerNodes = 0;
+  unsigned tooFewPoints = 0, notSimple = 0, notClockwise = 0;
+  unsigned siblingPairs = 0, overlappingSiblings = 0;
+  unsigned childOutsideParent = 0, childrenExceedParent = 0;
+  unsigned borderOutside = 0;
+  unsigned orderedPairs = 0, orderedRight = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const RegionReport& r) {
+  return os << r.nodes << " nodes (" << r.innerNodes << " inner): " << r.tooFewPoints
+            << " with < 3 points, " << r.notSimple << " not simple, " << r.notClockwise
+            << " not clockwise, " << r.overlappingSiblings << "/" << r.siblingPairs
+            << " sibling pairs overlapping, " << r.childOutsideParent
+            << " children outside their parent, " << r.childrenExceedParent
+            << " parents smaller than their children, " << r.borderOutside
+            << " inner borders outside their region, " << r.orderedRight << "/" << r.orderedPairs
+            << " weight-ordered leaf pairs with the larger region";
+}
+
+RegionReport checkRegions(const test::PipelineRun& run) {
+  const syb::Graph* g = run.built.graph.get();
+  const auto* polygons =
+      dynamic_cast<const syb::CoordVectorProperty*>(g->getProperty("viewPolygonCoords"));
+  const auto* borders =
+      dynamic_cast<const syb::CoordVectorProperty*>(g->getProperty("viewPolygonCoords2"));
+  RegionReport report;
+  const std::vector<syb::node>& nodes = run.built.nodes;
+  std::vector<Polygon> shapes(nodes.size());
+  std::vector<double> areas(nodes.size(), 0);
+  std::map<std::string, std::size_t> indexOf;
+  for (std::size_t i = 0; i < nodes.size(); ++i) indexOf[run.tree.records[i].id] = i;
+  std::vector<std::vector<std::size_t>> children(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (run.tree.records[i].parent) children[indexOf.at(*run.tree.records[i].parent)].push_back(i);
+
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    ++report.nodes;
+    const std::vector<syb::Coord>& points = polygons->getNodeValue(nodes[i]);
+    if (points.size() < 3) {
+      ++report.tooFewPoints;
+      continue;
+    }
+    shapes[i] = toPolygon(points);
+    areas[i] = bg::area(shapes[i]);
+    if (!bg::is_simple(shapes[i])) ++report.notSimple;
+    if (signedArea(points) > 0) ++report.notClockwise;
+  }
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (children[i].empty()) continue;
+    ++report.innerNodes;
+    const auto& kids = children[i];
+    double childSum = 0;
+    for (std::size_t a = 0; a < kids.size(); ++a) {
+      const std::size_t c = kids[a];
+      childSum += areas[c];
+      if (areas[c] > 0 && areas[i] > 0 && areaOutside(shapes[c], shapes[i]) > 0.01 * areas[c])
+        ++report.childOutsideParent;
+      for (std::size_t b = a + 1; b < kids.size(); ++b) {
+        const std::size_t d = kids[b];
+        if (areas[c] == 0 || areas[d] == 0) continue;
+        if (!bg::intersects(bg::return_envelope<bg::model::box<Point>>(shapes[c]),
+                            bg::return_envelope<bg::model::box<Point>>(shapes[d])))
+          continue;
+        ++report.siblingPairs;
+        if (overlapArea(shapes[c], shapes[d]) > 0.001 * std::min(areas[c], areas[d]))
+          ++report.overlappingSiblings;
+      }
+    }
+    if (childSum > areas[i] * 1.001 + 1e-9) ++report.childrenExceedParent;
+    const std::vector<syb::Coord>& ring = borders->getNodeValue(nodes[i]);
+    if (ring.size() >= 3 && areas[i] > 0) {
+      const Polygon inner = toPolygon(ring);
+      const double innerArea = std::fabs(signedArea(ring));
+      Polygon oriented = inner;
+      bg::correct(oriented);
+      if (innerArea > 0 && areaOutside(oriented, shapes[i]) > 0.01 * innerArea)
+        ++report.borderOutside;
+    }
+  }
+  // Leaves with at least twice the shares of another should get the larger region.
+  double min = std::numeric_limits<double>::max(), max = -min;
+  std::vector<std::size_t> leaves;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (children[i].empty() && run.tree.records[i].weight) {
+      leaves.push_back(i);
+      min = std::min(min, *run.tree.records[i].weight);
+      max = std::max(max, *run.tree.records[i].weight);
+    }
+  std::vector<int> shares;
+  for (std::size_t i : leaves)
+    shares.push_back(shareCount(*run.tree.records[i].weight, min, max, run.discretisation));
+  for (std::size_t a = 0; a < leaves.size(); ++a)
+    for (std::size_t b = 0; b < leaves.size(); ++b)
+      if (shares[a] >= 2 * shares[b] && shares[b] > 0) {
+        ++report.orderedPairs;
+        if (areas[leaves[a]] > areas[leaves[b]]) ++report.orderedRight;
+      }
+  return report;
+}
+
+void expectSoundMap(const test::PipelineRun& run, const RegionReport& r) {
+  ASSERT_TRUE(run.ok) << run.out;
+  EXPECT_EQ(r.tooFewPoints, 0u);
+  EXPECT_EQ(r.notClockwise, 0u);
+  EXPECT_EQ(r.notSimple, 0u);
+  EXPECT_EQ(r.overlappingSiblings, 0u);
+  EXPECT_EQ(r.childOutsideParent, 0u);
+  EXPECT_EQ(r.childrenExceedParent, 0u);
+  EXPECT_EQ(r.borderOutside, 0u);
+  if (r.orderedPairs > 0) {
+    EXPECT_GE(r.orderedRight, 0.9 * r.orderedPairs);
+  }
+}
+
+TEST(PipelineInvariants, BundledExampleGivesASoundMap) {
+  const test::PipelineRun run = test::runPipeline(bundledExample());
+  const RegionReport report = checkRegions(run);
+  std::cout << "bundled example: " << report << std::endl;
+  expectSoundMap(run, report);
+}
+
+TEST(PipelineInvariants, RandomTreeOfTwoThousandLeavesGivesASoundMap) {
+  const test::PipelineRun run = test::runPipeline(test::randomTree(2000, 7), true, 20);
+  const RegionReport report = checkRegions(run);
+  std::cout << "random tree: " << report << std::endl;
+  expectSoundMap(run, report);
+}
+
+}  // namespace
+}  // namespace landweave
