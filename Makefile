@@ -20,7 +20,8 @@ test: deps
 
 demo: build
 	@mkdir -p out
-	build/landweave $(DEMO_TREE) -o out/demo.json
+	build/landweave $(DEMO_TREE) -o out/world-population.svg -o out/world-population.geojson \
+	  -o out/world-population.png -o out/world-population.json
 
 bench: build
 	bench/run

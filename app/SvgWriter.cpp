@@ -21,6 +21,8 @@ constexpr double extent = 1000;
 constexpr double margin = 20;
 constexpr double minFontSize = 2;
 constexpr double maxFontSize = 60;
+// Leaf names stay below the region names that are set over them.
+constexpr double maxLeafFontSize = 30;
 constexpr double charWidth = 0.6;  // estimated advance per character, in font sizes
 constexpr double pi = 3.14159265358979323846;
 
@@ -409,7 +411,7 @@ void writeLeafLabels(SvgText& svg, const MapData& map, const Frame& frame) {
     if (!region.leaf || region.name.empty() || !drawable(region.polygon, 3)) continue;
     const Centroid centre = leafCentroid(frame, region.polygon);
     const double characters = double(characterCount(region.name));
-    double fontSize = maxFontSize;
+    double fontSize = maxLeafFontSize;
     if (!region.labelSizes.empty() && std::isfinite(region.labelSizes.front()) &&
         region.labelSizes.front() > 0) {
       fontSize = std::min(fontSize, 2 * region.labelSizes.front() * frame.scale);

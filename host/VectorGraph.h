@@ -21,16 +21,22 @@ template <typename T>
 class NodeProperty {
  public:
   T& operator[](node n) {
-    if (n.id >= values_.size()) values_.resize(n.id + 1, T());
-    return values_[n.id];
+    if (n.id >= values_.size()) values_.resize(n.id + 1, Cell{T()});
+    return values_[n.id].value;
   }
-  T get(node n) const { return n.id < values_.size() ? values_[n.id] : T(); }
+  T get(node n) const { return n.id < values_.size() ? values_[n.id].value : T(); }
   void set(node n, const T& value) { (*this)[n] = value; }
-  void setAll(const T& value) { std::fill(values_.begin(), values_.end(), value); }
+  void setAll(const T& value) {
+    for (Cell& cell : values_) cell.value = value;
+  }
 
  private:
   friend class VectorGraph;
-  std::vector<T> values_;
+  //! Wraps the value so that a property of bool is a real array, not a bit vector.
+  struct Cell {
+    T value;
+  };
+  std::vector<Cell> values_;
 };
 
 class VectorGraph {
@@ -63,7 +69,7 @@ class VectorGraph {
   //! Sizes a property for the nodes made so far, all holding the default value.
   template <typename T>
   void alloc(NodeProperty<T>& property) const {
-    property.values_.assign(nodePos_.size(), T());
+    property.values_.assign(nodePos_.size(), typename NodeProperty<T>::Cell{T()});
   }
   template <typename T>
   void free(NodeProperty<T>& property) const {

@@ -2,9 +2,9 @@
 // edge weights along a downward path from it to a leaf (0 at a leaf).
 //
 // Edge weights come from the DoubleProperty named by the data-set key "metric" (the name
-// as a std::string, or the property itself as a DoubleProperty*); without that key, from
-// the graph's DoubleProperty "dist" when one is visible; otherwise every edge weighs 1.
-// A "metric" that names no DoubleProperty fails the check. The node values of the result
+// as a std::string or a C string, or the property itself as a DoubleProperty*); without that key,
+// from the graph's DoubleProperty "dist" when one is visible; otherwise every edge weighs 1. A
+// "metric" that names no DoubleProperty fails the check. The node values of the result
 // DoubleProperty are written for every node of the graph.
 
 #include <string>
@@ -89,10 +89,11 @@ class WeightedDepth final : public PropertyAlgorithm {
     if (dataSet && dataSet->exists("metric")) {
       DoubleProperty* given = nullptr;
       std::string name;
+      const char* literal = nullptr;
       if (dataSet->get("metric", given) && given) {
         weights_ = given;
-      } else if (dataSet->get("metric", name)) {
-        weights_ = dynamic_cast<DoubleProperty*>(graph->getProperty(name));
+      } else if (dataSet->get("metric", name) || (dataSet->get("metric", literal) && literal)) {
+        weights_ = dynamic_cast<DoubleProperty*>(graph->getProperty(literal ? literal : name));
       }
       if (!weights_) {
         errorMessage = "the metric of Weighted Depth is not a double property";

@@ -1,6 +1,8 @@
 #include "tools/MergePolygon.h"
 
+#include <cstddef>
 #include <map>
+#include <vector>
 
 #include "host/Elements.h"
 #include "host/VectorGraph.h"

@@ -1,10 +1,9 @@
-#include "host/Graph.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "host/Graph.h"
 #include "host/Property.h"
 
 namespace syb {
@@ -40,7 +39,8 @@ TEST(GraphDelNode, FromSubgraphOnlyLeavesAncestorsIntactAndClearsDescendants) {
     EXPECT_EQ(g->deg(n[0]), 0u);
     EXPECT_EQ(g->numberOfEdges(), 0u);
   }
-  for (const Graph* g : {static_cast<const Graph*>(root.get()), static_cast<const Graph*>(sibling)}) {
+  for (const Graph* g :
+       {static_cast<const Graph*>(root.get()), static_cast<const Graph*>(sibling)}) {
     EXPECT_TRUE(g->isElement(n[1]));
     EXPECT_EQ(g->edges(), (Edges{a, b}));
     EXPECT_EQ(g->deg(n[1]), 2u);
@@ -215,9 +215,9 @@ TEST(GraphGetSource, FirstNodeInNodeOrderWithoutInEdges) {
   root->addEdge(n[3], n[2]);
   EXPECT_EQ(root->getSource(), n[0]);
   Graph* sub = root->addSubGraph(nullptr, "sub");
-  for (unsigned i : {1u, 2u, 3u}) sub->addNode(n[i]);
+  for (unsigned i : {2u, 1u, 3u}) sub->addNode(n[i]);
   sub->addEdge(root->existEdge(n[3], n[2]));
-  // n1 has no in-edge in the subgraph, whose node order starts with it.
+  // n2 comes first in the subgraph but has an in-edge; n1 has none there.
   EXPECT_EQ(sub->getSource(), n[1]);
   auto cycle = makeGraph();
   const Nodes c = addNodes(cycle.get(), 2);

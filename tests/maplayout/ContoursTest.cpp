@@ -62,6 +62,18 @@ TEST(FindContours, DeadEndIsWalkedThereAndBackWithoutComplaint) {
   EXPECT_EQ(out.text(), "");
 }
 
+TEST(FindContours, FirstStepTieGoesToTheFirstNeighbourInEdgeOrder) {
+  // Both neighbours lie in one direction (cosine 3/5 exactly); no embedding, so the edge
+  // order is the order of creation.
+  PlaneGraph g;
+  const node s = g.at(0, 0);
+  const node near = g.at(3, 4);
+  const node far = g.at(6, 8);
+  const edge toFar = g.graph->addEdge(s, far);
+  g.graph->addEdge(s, near);
+  EXPECT_EQ(g.contour(), (std::vector<edge>{toFar, toFar}));
+}
+
 TEST(FindContours, SquareWithInnerDiagonalFollowsTheOutsideOnly) {
   PlaneGraph g;
   const node a = g.at(0, 0);
