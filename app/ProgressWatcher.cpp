@@ -1,37 +1,51 @@
 #include "app/ProgressWatcher.h"
 
+#include <string_view>
 #include <utility>
 
 namespace landweave {
 
 namespace {
-constexpr const char* kCompleted = "[completed]";
+constexpr std::string_view kCompleted = "[completed]";
 }
 
 ProgressWatcher::ProgressWatcher(std::streambuf* target, std::function<unsigned()> reading)
     : target_(target), reading_(std::move(reading)) {}
 
 void ProgressWatcher::observe(char c) {
-  if (line_.empty() && c != '\n') {
-    lineStart_ = Clock::now();
-    readingAtLineStart_ = reading_ ? reading_() : 0;
+  // A phase opens with the first text after the previous "[completed]" and is named by
+  // that text up to the end of its line; diagnostics may stand between a title and its
+  // mark, on lines of their own.
+  if (!phaseOpen_ && c != '\n') {
+    phaseOpen_ = true;
+    titleDone_ = false;
+    title_.clear();
+    phaseStart_ = Clock::now();
+    readingAtStart_ = reading_ ? reading_() : 0;
   }
   if (c == '\n') {
     line_.clear();
+    if (phaseOpen_) titleDone_ = true;
     return;
   }
   line_.push_back(c);
-  const std::size_t mark = line_.size() >= 11 ? line_.size() - 11 : std::string::npos;
-  if (mark != std::string::npos && line_.compare(mark, std::string::npos, kCompleted) == 0) {
-    PhaseRecord record;
-    record.title = line_.substr(0, mark);
-    while (!record.title.empty() && (record.title.back() == ' ' || record.title.back() == ':'))
-      record.title.pop_back();
-    record.seconds = std::chrono::duration<double>(Clock::now() - lineStart_).count();
-    record.readingAtStart = readingAtLineStart_;
-    record.readingAtEnd = reading_ ? reading_() : 0;
-    phases_.push_back(std::move(record));
-  }
+  if (!titleDone_) title_.push_back(c);
+  if (line_.size() < kCompleted.size() ||
+      line_.compare(line_.size() - kCompleted.size(), kCompleted.size(), kCompleted) != 0)
+    return;
+  PhaseRecord record;
+  record.title = title_;
+  // Titles end in " : " or " ... "; what follows on their line is a diagnostic or the mark.
+  for (std::string_view end : {" : ", " ... ", "[completed]"})
+    if (const std::size_t cut = record.title.find(end); cut != std::string::npos)
+      record.title.erase(cut);
+  while (!record.title.empty() && (record.title.back() == ' ' || record.title.back() == ':'))
+    record.title.pop_back();
+  record.seconds = std::chrono::duration<double>(Clock::now() - phaseStart_).count();
+  record.readingAtStart = readingAtStart_;
+  record.readingAtEnd = reading_ ? reading_() : 0;
+  phases_.push_back(std::move(record));
+  phaseOpen_ = false;
 }
 
 ProgressWatcher::int_type ProgressWatcher::overflow(int_type ch) {

@@ -38,8 +38,11 @@ class ProgressWatcher : public std::streambuf {
   std::streambuf* target_;
   std::function<unsigned()> reading_;
   std::string line_;
-  Clock::time_point lineStart_;
-  unsigned readingAtLineStart_ = 0;
+  std::string title_;
+  bool phaseOpen_ = false;
+  bool titleDone_ = false;
+  Clock::time_point phaseStart_;
+  unsigned readingAtStart_ = 0;
   std::vector<PhaseRecord> phases_;
 };
 

@@ -89,7 +89,7 @@ void printPhaseTimes(const std::vector<PhaseRecord>& phases, double total) {
 GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
   GridIdRanges ranges;
   for (const PhaseRecord& phase : phases) {
-    if (phase.title == "Generate grid ...") {
+    if (phase.title == "Generate grid") {
       ranges.fillersFrom = phase.readingAtStart;
       ranges.gridTo = phase.readingAtEnd;
     } else if (phase.title == "compute borders") {
