@@ -108,8 +108,8 @@ void reportMemory(benchmark::State& state, const Footprint& memory) {
 }
 
 void perNeighbour(benchmark::State& state, unsigned long long visits) {
-  state.counters["ns_per_neighbour"] =
-      benchmark::Counter(double(visits) * double(state.iterations()) * 1e-9,
+  state.counters["per_neighbour"] =
+      benchmark::Counter(double(visits) * double(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -168,8 +168,8 @@ void BM_BaselineLayoutReadWrite(benchmark::State& state) {
     for (Coord& c : w.positions) c.x += 1;
     benchmark::DoNotOptimize(w.positions.data());
   }
-  state.counters["ns_per_node"] =
-      benchmark::Counter(double(w.positions.size()) * double(state.iterations()) * 1e-9,
+  state.counters["per_node"] =
+      benchmark::Counter(double(w.positions.size()) * double(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   reportMemory(state, w.baselineLayoutMemory);
 }
@@ -184,8 +184,8 @@ void BM_LayoutReadWrite(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_node"] =
-      benchmark::Counter(double(w.sub->numberOfNodes()) * double(state.iterations()) * 1e-9,
+  state.counters["per_node"] =
+      benchmark::Counter(double(w.sub->numberOfNodes()) * double(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   reportMemory(state, w.layoutMemory);
 }

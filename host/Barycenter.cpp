@@ -1,17 +1,20 @@
 // The "Barycenter" layout: a barycentric (Tutte) relaxation of a drawing.
 //
-// The nodes on the convex hull of the positions keep them, and so does every node of a
-// connected component that holds no hull node; every other node moves to the mean of its
-// neighbours' positions. Each incident edge counts once (parallel edges count as often as
-// they occur, loops not at all). The positions are solved exactly, as one sparse linear
-// system: the graph Laplacian restricted to the moving nodes, which is symmetric positive
-// definite since each moving node reaches a fixed one. x and y are solved; z is left alone.
+// The nodes on the convex hull of the positions keep them: the hull vertices that
+// `convexHull` returns, and any node standing exactly on one of them (a node inside a hull
+// side is no vertex and moves). So does every node of a connected component that holds no
+// hull node. Every other node moves to the mean of its neighbours' positions, each incident
+// edge counting once (parallel edges count as often as they occur, loops not at all). The
+// positions are solved exactly, as one sparse linear system: the graph Laplacian restricted
+// to the moving nodes, which is symmetric positive definite since each moving node reaches
+// a fixed one. x and y are solved; z is left alone.
 //
 // Solver: conjugate gradients preconditioned by an aggregation multigrid cycle, warm-started
 // from the current positions, to a relative residual of 1e-10. On a triangulated lattice of
 // a million nodes fixed at its four corners this took 3 s (14 iterations), against 27 s for
-// a sparse LDLT factorisation and 100 s for conjugate gradients with a diagonal
-// preconditioner (3201 iterations); ten million nodes take well under a minute.
+// a sparse LDLT factorisation (1 GB) and 100 s for conjugate gradients with a diagonal
+// preconditioner (3201 iterations); the same lattice of ten million nodes takes about a
+// minute and 5 GB.
 //
 // The result property is both the input and the output: positions are read from it and
 // written back to it.

@@ -12,6 +12,49 @@ namespace {
 
 enum class Direction { InOut, Out, In };
 
+//! Recycles blocks of one size. Loops make an incidence iterator for nearly every node they
+//! visit, and the general allocator costs more than a short visit itself. A few freed blocks
+//! are kept for reuse; the rest go back to the allocator.
+class BlockPool {
+ public:
+  constexpr explicit BlockPool(std::size_t size) : size_(std::max(size, sizeof(Block))) {}
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+  ~BlockPool() {
+    while (free_) {
+      Block* block = free_;
+      free_ = block->next;
+      ::operator delete(block);
+    }
+  }
+  void* take() {
+    if (!free_) return ::operator new(size_);
+    Block* block = free_;
+    free_ = block->next;
+    --kept_;
+    return block;
+  }
+  void give(void* memory) {
+    if (kept_ == kMaxKept) {
+      ::operator delete(memory);
+      return;
+    }
+    auto* block = static_cast<Block*>(memory);
+    block->next = free_;
+    free_ = block;
+    ++kept_;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static constexpr unsigned kMaxKept = 64;
+  std::size_t size_;
+  Block* free_ = nullptr;
+  unsigned kept_ = 0;
+};
+
 //! Walks n's root adjacency list, keeping the edges of one graph (and one direction).
 //! Every slot is tested exactly once, which lets a loop (listed twice) count once as an
 //! out-edge (its first slot) and once as an in-edge (its second slot).
@@ -23,17 +66,48 @@ class IncidentIterator final : public Iterator<R> {
     seek();
   }
   bool hasNext() override { return index_ < adjacency_->size(); }
-  R next() override {
+  R next() override { return take(); }
+  std::size_t nextBatch(R* out, std::size_t capacity) override {
+    // The same walk as next(), with the list held in locals for the whole batch. Reading
+    // ahead is safe: an iterator is invalid anyway once its graph changes.
+    const edge* slots = adjacency_->data();
+    const std::size_t size = adjacency_->size();
+    std::size_t index = index_;
+    std::size_t count = 0;
+    while (count < capacity && index < size) {
+      out[count++] = valueOf(slots[index++]);
+      while (index < size && !accept(slots[index])) ++index;
+    }
+    index_ = index;
+    return count;
+  }
+
+  static void* operator new([[maybe_unused]] std::size_t size) {
+    assert(size == sizeof(IncidentIterator));
+    return pool().take();
+  }
+  static void operator delete(void* memory) { pool().give(memory); }
+
+ private:
+  static BlockPool& pool() {
+    // The host library is always loaded with the program (plug-ins link it, they do not
+    // bring it), so its thread-local data can use the fast initial-exec model.
+    [[gnu::tls_model("initial-exec")]] thread_local BlockPool blocks(sizeof(IncidentIterator));
+    return blocks;
+  }
+
+  R take() {
     const edge e = (*adjacency_)[index_++];
     seek();
+    return valueOf(e);
+  }
+  R valueOf(edge e) const {
     if constexpr (std::is_same_v<R, node>) {
       return graph_->opposite(e, n_);
     } else {
       return e;
     }
   }
-
- private:
   bool accept(edge e) {
     if (filter_ && !graph_->isElement(e)) return false;
     if constexpr (D == Direction::InOut) {
@@ -66,6 +140,12 @@ class ListIterator final : public Iterator<T> {
   explicit ListIterator(const std::vector<T>& items) : items_(items) {}
   bool hasNext() override { return index_ < items_.size(); }
   T next() override { return items_[index_++]; }
+  // One element per call: the list belongs to a live graph, so nothing is read ahead.
+  std::size_t nextBatch(T* out, std::size_t capacity) override {
+    if (capacity == 0 || index_ == items_.size()) return 0;
+    out[0] = items_[index_++];
+    return 1;
+  }
 
  private:
   const std::vector<T>& items_;
@@ -261,9 +341,7 @@ Iterator<edge>* Graph::getOutEdges(node n) const {
 Iterator<edge>* Graph::getInEdges(node n) const {
   return new IncidentIterator<edge, Direction::In>(this, n);
 }
-Iterator<Graph*>* Graph::getSubGraphs() const {
-  return new VectorIterator<Graph*>(subgraphList_);
-}
+Iterator<Graph*>* Graph::getSubGraphs() const { return new VectorIterator<Graph*>(subgraphList_); }
 
 std::vector<edge> Graph::incidentEdges(node n) const {
   const auto& adjacency = rootData().adjacency[n.id];

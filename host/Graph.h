@@ -229,7 +229,10 @@ class IncidenceRange {
   class iterator {
    public:
     iterator(const IncidenceRange& range, const edge* slot)
-        : graph_(range.graph_), n_(range.n_), slot_(slot), end_(range.end_),
+        : graph_(range.graph_),
+          n_(range.n_),
+          slot_(slot),
+          end_(range.end_),
           filter_(range.filter_) {
       skip();
     }
