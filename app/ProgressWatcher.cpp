@@ -16,6 +16,11 @@ void ProgressWatcher::observe(char c) {
   // A phase opens with the first text after the previous "[completed]" and is named by
   // that text up to the end of its line; diagnostics may stand between a title and its
   // mark, on lines of their own.
+  // The rest of the line after a mark (grid counts) belongs to the finished phase.
+  if (afterMark_) {
+    if (c == '\n') afterMark_ = false;
+    return;
+  }
   if (!phaseOpen_ && c != '\n') {
     phaseOpen_ = true;
     titleDone_ = false;
@@ -46,6 +51,7 @@ void ProgressWatcher::observe(char c) {
   record.readingAtEnd = reading_ ? reading_() : 0;
   phases_.push_back(std::move(record));
   phaseOpen_ = false;
+  afterMark_ = true;
 }
 
 ProgressWatcher::int_type ProgressWatcher::overflow(int_type ch) {

@@ -41,6 +41,7 @@ class ProgressWatcher : public std::streambuf {
   std::string title_;
   bool phaseOpen_ = false;
   bool titleDone_ = false;
+  bool afterMark_ = false;
   Clock::time_point phaseStart_;
   unsigned readingAtStart_ = 0;
   std::vector<PhaseRecord> phases_;

@@ -83,6 +83,9 @@ TreeData readTree(const std::string& path, const ReadOptions& options, std::istr
   } else {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory)
+      throw InputError(path, 0, 0, "cannot open: " + error.message());
     if (!fs::exists(status)) throw InputError(path, 0, 0, "no such file or directory");
     if (fs::is_directory(status)) {
       if (format && *format != TreeFormat::Directory) {

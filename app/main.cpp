@@ -112,6 +112,7 @@ int runLandweave(const Options& options) {
     const fs::path folder = fs::absolute(path).parent_path();
     if (!fs::is_directory(folder))
       throw UsageError("cannot write '" + path + "': no folder " + folder.string());
+    if (fs::is_directory(path)) throw UsageError("cannot write '" + path + "': it is a folder");
   }
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
@@ -121,6 +122,9 @@ int runLandweave(const Options& options) {
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
+
+  if (!options.gridSvg.empty() && fs::is_directory(options.gridSvg))
+    throw UsageError("cannot write '" + options.gridSvg + "': it is a folder");
 
   std::string errors;
   const std::string folder = pluginFolder(options);
@@ -234,6 +238,9 @@ int main(int argc, char** argv) {
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("landweave: ") + e.what() + "\nRun with --help for more information.\n";
+  });
 
   try {
     app.parse(argc, argv);

@@ -42,13 +42,14 @@ edge firstEdgeTo(const syb::Graph* graph, node from, node to) {
 //! ring node a: the nodes passed lie outside the ring. Appends them to the outer ring
 //! (from the a side to the c side, a node repeated only when not consecutive) and the fan
 //! of triangles they make with b to the band.
+//! `fan` and `passed` are scratch buffers, reused from one ring node to the next.
 void collectAround(const syb::Graph* grid, node a, node b, node c, std::vector<node>& outer,
-                   Band& band) {
+                   Band& band, std::vector<node>& fan, std::vector<edge>& passed) {
   const edge toNext = firstEdgeTo(grid, b, c);
   if (!toNext.isValid()) std::cout << "X_TERRIBLE" << std::endl << std::flush;
 
-  std::vector<node> fan{c};
-  std::vector<edge> passed;
+  fan.assign(1, c);
+  passed.clear();
   // Without an edge to c the iterator lists b's edges once from the first, so the walk
   // still ends.
   syb::EdgeMapIterator around(grid, toNext, b);
@@ -110,6 +111,8 @@ void MapLayout::buildBorderBands() {
   auto* trianglesBorder = graph->getProperty<syb::BooleanVectorProperty>("viewTrianglesBorder");
   auto* ringCoords = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords2");
   const syb::Graph* const grid = gridGraph;
+  std::vector<node> fan;
+  std::vector<edge> passed;
 
   for (node n : treeGraph->nodes()) {
     if (treeGraph->outdeg(n) == 0) {
@@ -122,7 +125,7 @@ void MapLayout::buildBorderBands() {
     std::vector<node> outer;
     Band band;
     for (std::size_t i = 0; i < k; ++i)
-      collectAround(grid, ring[i], ring[(i + 1) % k], ring[(i + 2) % k], outer, band);
+      collectAround(grid, ring[i], ring[(i + 1) % k], ring[(i + 2) % k], outer, band, fan, passed);
     outerRings[n] = std::move(outer);
     if (triangles) triangles->setNodeValue(n, positionsOf(band.corners, layout));
     if (trianglesBorder) trianglesBorder->setNodeValue(n, band.onRing);

@@ -22,10 +22,9 @@ using syb::node;
 
 namespace {
 
-//! A corner node with this many grid edges or more is reported: a Voronoi vertex of the
-//! cleaned grid has fewer.
+//! A corner node with this many grid edges or more is reported.
 constexpr unsigned kCrowdedCornerDegree = 7;
-//! A region outline has at least this many corners.
+//! An outline with fewer corners than this is reported (and still ringed).
 constexpr std::size_t kMinCorners = 6;
 
 //! The first edge of `from` in the graph whose other end is `to`, else invalid.
@@ -92,9 +91,11 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     --remaining;
     const node far = grid->opposite(split, t);
     if (far == v)
-      std::cout << "UNBEILEVEBALE :" << remaining << "/" << grid->deg(t) << std::endl
-                << std::flush;
+      std::cout << "UNBEILEVEBALE :" << remaining << "/" << grid->deg(t) << std::endl << std::flush;
     if (far == w) break;
+    // A loop at the corner has no far end to move towards; splitting it would also leave
+    // one of its two places in the corner's order without an edge.
+    if (far == t) continue;
 
     const node o = grid->addNode();
     ringNodes.push_back(o);
@@ -140,8 +141,8 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
     // at the second corner.
     for (std::size_t i = 0; i < count; ++i)
-      if (!splitInsideEdges(ctx, corners[i], corners[(i + 1) % count],
-                            corners[(i + 2) % count], ringNodes))
+      if (!splitInsideEdges(ctx, corners[i], corners[(i + 1) % count], corners[(i + 2) % count],
+                            ringNodes))
         return;  // abandoned: the ring nodes made so far stay as plain grid nodes
 
     const std::size_t m = ringNodes.size();

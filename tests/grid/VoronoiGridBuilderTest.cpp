@@ -53,7 +53,9 @@ TEST(ComputeVoronoiDiagram, ConvexQuadrilateralGivesOneVoronoiEdgeFromSecondToFi
   const edge voronoi = s.graph->existEdge(vertices[1], vertices[0]);
   ASSERT_TRUE(voronoi.isValid());
   EXPECT_EQ(s.nodetype()->getEdgeValue(voronoi), 8);
-  for (node v : vertices) EXPECT_EQ(s.graph->indeg(v), 3u);
+  // Three spokes into each; the Voronoi edge also ends at the first triangle's node.
+  EXPECT_EQ(s.graph->indeg(vertices[0]), 4u);
+  EXPECT_EQ(s.graph->indeg(vertices[1]), 3u);
 }
 
 TEST(ComputeVoronoiDiagram, CocircularSquareGivesCoincidentVerticesThatCleaningFuses) {
@@ -68,11 +70,17 @@ TEST(ComputeVoronoiDiagram, CocircularSquareGivesCoincidentVerticesThatCleaningF
   EXPECT_NEAR(p.y, 1, 1e-5);
   ASSERT_TRUE(s.graph->existEdge(vertices[1], vertices[0]).isValid());
 
+  // The two sites off the shared diagonal have one spoke each and go; the two vertex nodes
+  // fuse into the first, which keeps its spokes to the diagonal's sites and gains no loop.
   landweave::gridClean(s.graph.get());
-  EXPECT_EQ(s.graph->numberOfNodes(), 5u);
   EXPECT_TRUE(s.graph->isElement(vertices[0]));
   EXPECT_FALSE(s.graph->isElement(vertices[1]));
-  EXPECT_EQ(s.graph->deg(vertices[0]), 4u);  // one spoke per site, no loop
+  EXPECT_EQ(s.graph->numberOfNodes(), 3u);
+  EXPECT_EQ(s.graph->deg(vertices[0]), 2u);
+  for (node m : syb::range(s.graph->getInOutNodes(vertices[0]))) {
+    EXPECT_NE(m, vertices[0]);
+    EXPECT_LT(m.id, 4u);
+  }
 }
 
 TEST(ComputeVoronoiDiagram, FewerThanThreeSitesAddNothing) {

@@ -44,8 +44,8 @@ struct RingFixture : LayoutFixture {
     place(leaf, Coord(0, 0, 0));
     for (int k = 0; k < cornerCount; ++k) {
       const double angle = (90.0 - 360.0 * k / cornerCount) * std::numbers::pi / 180.0;
-      const Coord p(static_cast<float>(2 * std::cos(angle)), static_cast<float>(2 * std::sin(angle)),
-                    0);
+      const Coord p(static_cast<float>(2 * std::cos(angle)),
+                    static_cast<float>(2 * std::sin(angle)), 0);
       corners.push_back(gridNode(p.x, p.y));
       place(corners.back(), p);
       polygon.push_back(p);
@@ -221,6 +221,19 @@ TEST(DfsExpand, SplitEdgesLeaveEveryGraphAndTheNewEdgesTakeTheirPlaces) {
   for (std::size_t c = 0; c < 6; ++c)
     EXPECT_EQ(f.grid()->incidentEdges(f.corners[c]), cornerOrders[c]) << c;
   EXPECT_EQ(f.grid()->incidentEdges(f.leaf), siteOrder);
+}
+
+TEST(DfsExpand, LoopInsideTheRegionAtACornerIsNotSplit) {
+  RingFixture f;
+  // Embedded at angle 0, the loop falls between the spoke and the side on to the next
+  // corner of the corner at 150 degrees.
+  const edge loop = f.grid()->addEdge(f.corners[5], f.corners[5]);
+  f.embed();
+  f.expand();
+  EXPECT_EQ(f.ring(f.inner[0]).size(), 6u);
+  EXPECT_TRUE(f.grid()->isElement(loop));
+  const std::vector<edge> around = f.grid()->incidentEdges(f.corners[5]);
+  EXPECT_EQ(std::count(around.begin(), around.end(), loop), 2);
 }
 
 TEST(DfsExpand, PolygonPointWithoutAGridNodeIsReportedAndLeftOut) {

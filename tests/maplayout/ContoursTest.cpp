@@ -1,5 +1,3 @@
-#include "maplayout/Contours.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "host/Graph.h"
 #include "host/Property.h"
+#include "maplayout/Contours.h"
 #include "maplayout/RunStopped.h"
 #include "support/CaptureStream.h"
 
@@ -144,12 +143,9 @@ struct InsideCase {
 TEST(IsInside, TriangleByTheEvenOddRule) {
   const std::vector<Coord> triangle = {{0, 0}, {4, 0}, {2, 4}};
   const InsideCase cases[] = {
-      {"centroid", {2, 4.0f / 3}, true},
-      {"beyond the right side", {3.5f, 2}, false},
-      {"beyond the left side", {0.5f, 2}, false},
-      {"above the apex", {2, 4.5f}, false},
-      {"below the base", {2, -0.5f}, false},
-      {"just inside the right side", {2.9f, 2}, true},
+      {"centroid", {2, 4.0f / 3}, true},          {"beyond the right side", {3.5f, 2}, false},
+      {"beyond the left side", {0.5f, 2}, false}, {"above the apex", {2, 4.5f}, false},
+      {"below the base", {2, -0.5f}, false},      {"just inside the right side", {2.9f, 2}, true},
   };
   CaptureStream out(std::cout);
   for (const InsideCase& c : cases) EXPECT_EQ(isInside(triangle, c.point), c.inside) << c.what;

@@ -47,8 +47,8 @@ struct HexagonAndCentre : GridFixture {
   HexagonAndCentre() {
     for (int k = 0; k < 6; ++k) {
       const double angle = (30.0 + 60.0 * k) * std::numbers::pi / 180.0;
-      hexagon.push_back(gridNode(static_cast<float>(std::cos(angle)),
-                                 static_cast<float>(std::sin(angle))));
+      hexagon.push_back(
+          gridNode(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))));
     }
     centre = gridNode(0, 0);
     for (int k = 0; k < 6; ++k) link(hexagon[k], hexagon[(k + 1) % 6]);
@@ -120,8 +120,7 @@ struct CornerCase {
 
 TEST(Triangulate, CornerTestNeedsASineOfAtLeastOneHundredth) {
   const CornerCase cases[] = {
-      {90, 1},   {2, 1},     {178, 1},  {270, -1}, {182, -1},
-      {180, 0},  {179.5, 0}, {180.5, 0}, {0.3, 0},
+      {90, 1}, {2, 1}, {178, 1}, {270, -1}, {182, -1}, {180, 0}, {179.5, 0}, {180.5, 0}, {0.3, 0},
   };
   for (const CornerCase& c : cases) {
     GridFixture f;

@@ -1,0 +1,963 @@
+// End-to-end tests of the landweave program: the real binary runs as a child process on small
+// trees, and its exit status, standard output, standard error and output files are checked.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/RasterImage.h"
+#include "tests/app/TestSupport.h"
+
+extern char** environ;
+
+namespace landweave {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// ---------------------------------------------------------------------------------------------
+// Running a child process
+
+struct ChildRun {
+  //! The exit status, or 128 + the signal number when a signal ended the child; -1 when it
+  //! could not be started.
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+struct ChildOptions {
+  //! A file to connect to the child's standard input; /dev/null when empty.
+  fs::path standardInput;
+  //! "NAME=VALUE" entries added to the inherited environment.
+  std::vector<std::string> environment;
+};
+
+//! The inherited environment without LANDWEAVE_PLUGIN_PATH (so the program finds the plug-in
+//! beside itself unless a test says otherwise), with the leak suppressions of the font stack
+//! when nothing set LSAN_OPTIONS, plus `extra`.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  bool haveLsanOptions = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    if (text.starts_with("LANDWEAVE_PLUGIN_PATH=")) continue;
+    if (text.starts_with("LSAN_OPTIONS=")) haveLsanOptions = true;
+    entries.push_back(text);
+  }
+  if (!haveLsanOptions) {
+    entries.push_back("LSAN_OPTIONS=suppressions=" +
+                      (fs::path(LANDWEAVE_SOURCE_DIR) / "tests" / "lsan.supp").string() +
+                      ":print_suppressions=0");
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
+//! Runs `program` with `args` (no shell), its standard output and error going to files in a
+//! folder of its own, and waits for it. `search` looks the program up in PATH.
+ChildRun runChild(const std::string& program, const std::vector<std::string>& args,
+                  const ChildOptions& options = {}, bool search = false) {
+  const test::TemporaryDir capture;
+  const fs::path outPath = capture.path() / "stdout";
+  const fs::path errPath = capture.path() / "stderr";
+  const std::string inPath =
+      options.standardInput.empty() ? std::string("/dev/null") : options.standardInput.string();
+
+  std::vector<std::string> argvText{program};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText = childEnvironment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  const int spawned =
+      search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
+             : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+
+  ChildRun run;
+  if (spawned != 0) return run;
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0) {
+    if (errno != EINTR) return run;
+  }
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  run.out = test::fileText(outPath);
+  run.err = test::fileText(errPath);
+  return run;
+}
+
+std::string programPath() { return std::string(LANDWEAVE_BINARY_DIR) + "/landweave"; }
+
+ChildRun landweave(const std::vector<std::string>& args, const ChildOptions& options = {}) {
+  return runChild(programPath(), args, options);
+}
+
+//! A readable account of a run for failure messages.
+std::string describeRun(const ChildRun& run) {
+  return "status " + std::to_string(run.status) + "\n--- stdout ---\n" + run.out.substr(0, 2000) +
+         "\n--- stderr ---\n" + run.err.substr(0, 2000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers on files
+
+//! The names in `folder`, sorted.
+std::set<std::string> entriesOf(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+RasterImage decodePng(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return readPngImage(in);
+}
+
+std::size_t distinctColours(const RasterImage& image) {
+  return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
+}
+
+//! Runs `script` with `args` in python3: its exit status, -1 when python3 cannot be started.
+int python(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> all{"-c", script};
+  all.insert(all.end(), args.begin(), args.end());
+  return runChild("python3", all, {}, true).status;
+}
+
+bool pythonImports(const std::string& module) { return python("import " + module, {}) == 0; }
+
+//! Validates `document` with python3-jsonschema against the RFC 7946 FeatureCollection schema
+//! of the test data; the validator's exit status, 0 when it conforms.
+int geoJsonSchemaCheck(const fs::path& document) {
+  const std::string script =
+      "import json, sys, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "jsonschema.Draft7Validator.check_schema(schema)\n"
+      "jsonschema.validate(json.load(open(sys.argv[2])), schema)\n";
+  return python(script, {(test::dataDir() / "geojson.schema.json").string(), document.string()});
+}
+
+//! Parses `document` as XML: exit status 0 when it is well-formed, has an SVG root with a
+//! viewBox and refers to nothing outside itself.
+int svgCheck(const fs::path& document) {
+  const std::string script =
+      "import sys, xml.etree.ElementTree as ET\n"
+      "root = ET.parse(sys.argv[1]).getroot()\n"
+      "if root.tag != '{http://www.w3.org/2000/svg}svg': sys.exit(3)\n"
+      "if 'viewBox' not in root.attrib: sys.exit(4)\n"
+      "for element in root.iter():\n"
+      "    for key, value in element.attrib.items():\n"
+      "        if key.endswith('href') and not value.startswith('#'): sys.exit(5)\n";
+  return python(script, {document.string()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The small tree of most tests, in three forms with the same ids, names and weights, each in
+// preorder so that the records come in the same order. A name with a comma and quotes checks
+// that every reader gives it back the same.
+
+const char* const kTreeCsv =
+    "id,parent,name,size\n"
+    "earth,,Earth,\n"
+    "land,earth,Land,\n"
+    "asia,land,Asia,30\n"
+    "africa,land,Africa,20.5\n"
+    "europe,land,Europe,10\n"
+    "sea,earth,\"Sea, \"\"deep\"\"\",\n"
+    "pacific,sea,Pacific,46\n"
+    "atlantic,sea,Atlantic,23\n"
+    "indian,sea,Indian,19.5\n"
+    "ice,earth,Ice,\n"
+    "arctic,ice,Arctic,3\n"
+    "antarctic,ice,Antarctic,14\n";
+
+const char* const kTreeNestedJson = R"({"id": "earth", "name": "Earth", "children": [
+  {"id": "land", "name": "Land", "children": [
+    {"id": "asia", "name": "Asia", "size": 30},
+    {"id": "africa", "name": "Africa", "size": 20.5},
+    {"id": "europe", "name": "Europe", "size": 10}]},
+  {"id": "sea", "name": "Sea, \"deep\"", "children": [
+    {"id": "pacific", "name": "Pacific", "size": 46},
+    {"id": "atlantic", "name": "Atlantic", "size": 23},
+    {"id": "indian", "name": "Indian", "size": 19.5}]},
+  {"id": "ice", "name": "Ice", "children": [
+    {"id": "arctic", "name": "Arctic", "size": 3},
+    {"id": "antarctic", "name": "Antarctic", "size": 14}]}
+]}
+)";
+
+const char* const kTreeFlatJson = R"([
+  {"id": "earth", "parent": null, "name": "Earth"},
+  {"id": "land", "parent": "earth", "name": "Land"},
+  {"id": "asia", "parent": "land", "name": "Asia", "size": 30},
+  {"id": "africa", "parent": "land", "name": "Africa", "size": 20.5},
+  {"id": "europe", "parent": "land", "name": "Europe", "size": 10},
+  {"id": "sea", "parent": "earth", "name": "Sea, \"deep\""},
+  {"id": "pacific", "parent": "sea", "name": "Pacific", "size": 46},
+  {"id": "atlantic", "parent": "sea", "name": "Atlantic", "size": 23},
+  {"id": "indian", "parent": "sea", "name": "Indian", "size": 19.5},
+  {"id": "ice", "name": "Ice", "parent": "earth"},
+  {"id": "arctic", "parent": "ice", "name": "Arctic", "size": 3},
+  {"id": "antarctic", "parent": "ice", "name": "Antarctic", "size": 14}
+]
+)";
+
+const std::vector<std::string> kTreeIds = {"earth",  "land", "asia",    "africa",
+                                           "europe", "sea",  "pacific", "atlantic",
+                                           "indian", "ice",  "arctic",  "antarctic"};
+
+//! A coarse discretisation keeps each run of the small trees around a second under
+//! AddressSanitizer; the default one runs in the progress and example tests.
+const std::vector<std::string> kCoarse{"--discretisation", "20"};
+
+std::vector<std::string> coarse(std::vector<std::string> args) {
+  args.insert(args.end(), kCoarse.begin(), kCoarse.end());
+  return args;
+}
+
+//! A folder for a test: the tree files beside an empty output folder "out".
+class CliFolder {
+ public:
+  CliFolder() {
+    fs::create_directory(out());
+    test::writeFile(csv(), kTreeCsv);
+  }
+  fs::path out() const { return dir_.path() / "out"; }
+  fs::path csv() const { return dir_.path() / "tree.csv"; }
+  fs::path file(const std::string& name) const { return dir_.path() / name; }
+
+ private:
+  test::TemporaryDir dir_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 1. Bad input: one line naming the place and the problem, exit status 2, nothing written.
+
+enum class Source { DataFile, WrittenFile, MissingFile, StandardInput };
+
+struct BadInputCase {
+  const char* label;
+  Source source;
+  //! A file of tests/data/invalid/ or the name of a file the test writes with `content`.
+  std::string file;
+  std::string content;
+  std::vector<std::string> extraArgs;
+  //! Line and column of the message; 0 for none. `anyColumn`: a column is given, whatever it is.
+  std::size_t line;
+  std::size_t column;
+  std::string problem;
+  bool anyColumn = false;
+};
+
+// Each case prints as its label: failures show it, and test discovery names the test after it.
+std::ostream& operator<<(std::ostream& out, const BadInputCase& c) { return out << c.label; }
+
+class CliBadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(CliBadInput, PrintsOneLineWithPlaceAndProblemExitsTwoAndWritesNothing) {
+  const BadInputCase& c = GetParam();
+  CliFolder folder;
+  ChildOptions options;
+  std::string input;
+  std::string shownName;
+  switch (c.source) {
+    case Source::DataFile:
+      input = (test::dataDir() / "invalid" / c.file).string();
+      ASSERT_TRUE(fs::exists(input)) << input;
+      shownName = input;
+      break;
+    case Source::WrittenFile:
+      input = folder.file(c.file).string();
+      test::writeFile(input, c.content);
+      shownName = input;
+      break;
+    case Source::MissingFile:
+      input = folder.file(c.file).string();
+      shownName = input;
+      break;
+    case Source::StandardInput:
+      test::writeFile(folder.file("stdin.txt"), c.content);
+      options.standardInput = folder.file("stdin.txt");
+      input = "-";
+      shownName = "<stdin>";
+      break;
+  }
+
+  std::vector<std::string> args{input};
+  args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+  for (const char* name : {"map.json", "map.geojson", "map.svg", "map.png"}) {
+    args.push_back("-o");
+    args.push_back((folder.out() / name).string());
+  }
+  args.push_back("--dump-grid");
+  args.push_back((folder.out() / "grid.svg").string());
+  const ChildRun run = landweave(args, options);
+
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_EQ(run.out, "");
+  std::string place = shownName;
+  if (c.line > 0) place += ":" + std::to_string(c.line);
+  if (c.anyColumn) {
+    const std::string prefix = "landweave: " + place + ":";
+    const std::string suffix = ": " + c.problem + "\n";
+    ASSERT_TRUE(run.err.starts_with(prefix) && run.err.ends_with(suffix)) << run.err;
+    const std::string column =
+        run.err.substr(prefix.size(), run.err.size() - prefix.size() - suffix.size());
+    EXPECT_TRUE(std::regex_match(column, std::regex("[1-9][0-9]*"))) << run.err;
+  } else {
+    if (c.column > 0) place += ":" + std::to_string(c.column);
+    EXPECT_EQ(run.err, "landweave: " + place + ": " + c.problem + "\n");
+  }
+  EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
+// clang-format off
+const BadInputCase kBadInputs[] = {
+    {"missing_file", Source::MissingFile, "absent.csv", "", {}, 0, 0,
+     "no such file or directory"},
+    {"unknown_extension", Source::WrittenFile, "tree.txt", kTreeCsv, {}, 0, 0,
+     "unknown file extension: use .csv, .tsv, .json, .nwk, .newick, .tre or .tree, or give "
+     "--format"},
+    {"malformed_json_missing_comma", Source::DataFile, "json-missing-comma.json", "", {}, 3, 12,
+     "syntax error while parsing object - unexpected string literal; expected '}'"},
+    {"malformed_json_unterminated", Source::DataFile, "json-unterminated.json", "", {}, 3, 1,
+     "syntax error while parsing array - unexpected end of input; expected ']'"},
+    {"malformed_csv_unterminated_quote", Source::DataFile, "csv-unterminated-quote.csv", "", {},
+     3, 5, "unterminated quote"},
+    {"malformed_csv_on_standard_input", Source::StandardInput, "", "id,parent\nr,\n\"a,r\n",
+     {"--format", "csv"}, 3, 1, "unterminated quote"},
+    {"malformed_newick_unclosed", Source::DataFile, "newick-unclosed.nwk", "", {}, 1, 1,
+     "unbalanced parentheses: '(' not closed"},
+    {"malformed_newick_branch_length", Source::DataFile, "newick-bad-branch-length.nwk", "", {},
+     2, 4, "bad branch length '1.x'"},
+    {"missing_id_column", Source::DataFile, "csv-missing-id-column.csv", "", {}, 1, 0,
+     "missing column 'id'"},
+    {"missing_parent_column", Source::DataFile, "csv-missing-parent-column.csv", "", {}, 1, 0,
+     "missing column 'parent'"},
+    {"missing_chosen_id_column", Source::WrittenFile, "tree.csv", kTreeCsv,
+     {"--id-column", "key"}, 1, 0, "missing column 'key'"},
+    {"duplicate_id_csv", Source::DataFile, "csv-duplicate-id.csv", "", {}, 5, 0,
+     "duplicate id 'a'"},
+    {"duplicate_id_nested_json", Source::DataFile, "json-nested-duplicate-id.json", "", {}, 3, 0,
+     "duplicate id 'a'"},
+    {"unknown_parent_csv", Source::DataFile, "csv-unknown-parent.csv", "", {}, 4, 0,
+     "unknown parent 'q'"},
+    {"unknown_parent_flat_json", Source::DataFile, "json-flat-unknown-parent.json", "", {}, 3, 0,
+     "unknown parent '3'"},
+    {"unknown_parent_tsv", Source::DataFile, "tsv-unknown-parent.tsv", "", {}, 3, 0,
+     "unknown parent 'nobody'"},
+    {"cycle_csv", Source::DataFile, "csv-cycle.csv", "", {}, 3, 0, "cycle through 'x'"},
+    {"cycle_flat_json", Source::DataFile, "json-flat-cycle.json", "", {}, 3, 0,
+     "cycle through 'b'"},
+    {"several_roots_csv", Source::DataFile, "csv-several-roots.csv", "", {}, 4, 0,
+     "several roots: 'r' and 's'"},
+    {"several_roots_flat_json", Source::DataFile, "json-flat-several-roots.json", "", {}, 3, 0,
+     "several roots: 'a' and 'b'"},
+    {"empty_tree_csv", Source::DataFile, "csv-header-only.csv", "", {}, 0, 0, "empty tree"},
+    {"empty_tree_flat_json", Source::DataFile, "json-flat-empty.json", "", {}, 0, 0,
+     "empty tree"},
+    {"weight_not_a_number_csv", Source::DataFile, "csv-weight-not-number.csv", "", {}, 3, 5,
+     "weight 'abc' is not a number"},
+    {"weight_not_a_number_nested_json", Source::DataFile, "json-nested-weight-string.json", "",
+     {}, 3, 0, "weight 'big' is not a number"},
+    {"weight_negative_csv", Source::DataFile, "csv-weight-negative.csv", "", {}, 3, 11,
+     "weight '-2' is negative"},
+    {"weight_negative_tsv", Source::DataFile, "tsv-weight-negative.tsv", "", {}, 3, 5,
+     "weight '-0.5' is negative"},
+    {"weight_negative_flat_json", Source::DataFile, "json-flat-weight-negative.json", "", {}, 3,
+     0, "weight '-0.25' is negative"},
+    {"weight_negative_newick_branch_length", Source::WrittenFile, "negative.nwk",
+     "(A:-1,B:2)R;\n", {"--weight", "branch-length"}, 1, 0, "weight '-1' is negative", true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliBadInput, ::testing::ValuesIn(kBadInputs));
+
+//! Runs `input` with every output format into `folder.out()` and checks that the run is refused
+//! with exactly `message` on one line and leaves the output folder empty.
+void expectRefusedInput(const CliFolder& folder, const std::vector<std::string>& inputArgs,
+                        const std::string& message) {
+  std::vector<std::string> args = inputArgs;
+  for (const char* name : {"map.json", "map.geojson", "map.svg", "map.png"}) {
+    args.push_back("-o");
+    args.push_back((folder.out() / name).string());
+  }
+  const ChildRun run = landweave(args);
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, message);
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
+TEST(CliUnreadableInput, AFolderReadAsCsvIsRefused) {
+  CliFolder folder;
+  const fs::path input = folder.file("folder.csv");
+  fs::create_directory(input);
+  expectRefusedInput(
+      folder, {input.string(), "--format", "csv"},
+      "landweave: " + input.string() + ": is a directory, not a file of the format asked for\n");
+}
+
+TEST(CliUnreadableInput, AFileWithoutReadPermissionIsRefused) {
+  CliFolder folder;
+  const fs::path input = folder.file("locked.csv");
+  test::writeFile(input, kTreeCsv);
+  fs::permissions(input, fs::perms::none);
+  if (std::ifstream probe(input); probe) GTEST_SKIP() << "mode 000 does not stop this user";
+  expectRefusedInput(
+      folder, {input.string()},
+      "landweave: " + input.string() + ": cannot open: " + std::strerror(EACCES) + "\n");
+}
+
+// A link that points to itself exists but cannot be opened by anyone, root included: the
+// message must say why it cannot be read, not that there is no such file.
+TEST(CliUnreadableInput, ASymbolicLinkLoopIsRefusedWithItsReason) {
+  CliFolder folder;
+  const fs::path input = folder.file("loop.csv");
+  fs::create_symlink("loop.csv", input);
+  expectRefusedInput(
+      folder, {input.string()},
+      "landweave: " + input.string() + ": cannot open: " + std::strerror(ELOOP) + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Usage errors and the informational options.
+
+struct UsageCase {
+  const char* label;
+  //! Arguments; "{csv}" stands for the tree file and "{out}" for the output folder.
+  std::vector<std::string> args;
+  //! A text the message must contain.
+  std::string mentions;
+  //! Whether the tree CSV goes to standard input.
+  bool csvOnStandardInput = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) { return out << c.label; }
+
+class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsageError, ExitsTwoWithAMessageAndWritesNothing) {
+  const UsageCase& c = GetParam();
+  CliFolder folder;
+  fs::create_directory(folder.out() / "folder.svg");  // an output name that is a folder
+  const std::set<std::string> before = entriesOf(folder.out());
+  std::vector<std::string> args;
+  for (std::string arg : c.args) {
+    if (const auto at = arg.find("{csv}"); at != std::string::npos)
+      arg.replace(at, 5, folder.csv().string());
+    if (const auto at = arg.find("{out}"); at != std::string::npos)
+      arg.replace(at, 5, folder.out().string());
+    args.push_back(arg);
+  }
+  ChildOptions options;
+  if (c.csvOnStandardInput) options.standardInput = folder.csv();
+  const ChildRun run = landweave(args, options);
+
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("[completed]"), std::string::npos) << "the layout ran:\n" << run.out;
+  EXPECT_EQ(entriesOf(folder.out()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliUsageError,
+    ::testing::Values(
+        UsageCase{"unknown_option", {"{csv}", "--bogus", "-o", "{out}/map.json"}, "--bogus"},
+        UsageCase{"no_input", {"-o", "{out}/map.json"}, "INPUT"},
+        UsageCase{
+            "input_and_directory", {"{csv}", "--dir", "{out}", "-o", "{out}/map.json"}, "INPUT"},
+        UsageCase{"no_output", {"{csv}"}, "--output"},
+        UsageCase{"unknown_output_extension",
+                  {"{csv}", "-o", "{out}/map.json", "-o", "{out}/map.txt"},
+                  "map.txt"},
+        UsageCase{"output_in_a_missing_folder",
+                  {"{csv}", "-o", "{out}/map.json", "-o", "{out}/none/map.svg"},
+                  "none"},
+        UsageCase{"output_that_is_a_folder",
+                  {"{csv}", "-q", "--discretisation", "20", "-o", "{out}/map.json", "-o",
+                   "{out}/folder.svg"},
+                  "folder.svg"},
+        UsageCase{
+            "unknown_input_format", {"{csv}", "--format", "xml", "-o", "{out}/map.json"}, "xml"},
+        UsageCase{"standard_input_without_format", {"-", "-o", "{out}/map.json"}, "--format", true},
+        UsageCase{"png_width_out_of_range",
+                  {"{csv}", "--png-width", "3", "-o", "{out}/map.png"},
+                  "--png-width"}));
+
+TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
+  const ChildRun run = landweave({"--help"});
+  EXPECT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"((^|\n)Usage: landweave \[OPTIONS\])")))
+      << run.out;
+  for (const char* option : {"-o,--output", "--dir", "--format", "--weight", "--quiet", "--verbose",
+                             "--plugins", "--dump-grid", "--version"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(run.out.find("Exit status"), std::string::npos);
+}
+
+TEST(CliVersion, PrintsTheProgramNameAndAVersionAndExitsZero) {
+  const ChildRun run = landweave({"--version"});
+  EXPECT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("landweave [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+      << run.out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Without the plug-in the layout cannot run: exit status 1, a message naming it.
+
+struct MissingPluginCase {
+  const char* label;
+  bool byEnvironment;
+  //! A file to put into the plug-in folder, if any.
+  const char* junkFile;
+};
+
+std::ostream& operator<<(std::ostream& out, const MissingPluginCase& c) { return out << c.label; }
+
+class CliMissingPlugin : public ::testing::TestWithParam<MissingPluginCase> {};
+
+TEST_P(CliMissingPlugin, ExitsOneNamingThePluginAndWritesNothing) {
+  const MissingPluginCase& c = GetParam();
+  CliFolder folder;
+  const fs::path plugins = folder.file("plugins");
+  fs::create_directory(plugins);
+  if (c.junkFile != nullptr) test::writeFile(plugins / c.junkFile, "not a shared library\n");
+  std::vector<std::string> args{folder.csv().string(), "-o", (folder.out() / "map.json").string(),
+                                "-o", (folder.out() / "map.svg").string()};
+  ChildOptions options;
+  if (c.byEnvironment) {
+    options.environment.push_back("LANDWEAVE_PLUGIN_PATH=" + plugins.string());
+  } else {
+    args.push_back("--plugins");
+    args.push_back(plugins.string());
+  }
+  const ChildRun run = landweave(args, options);
+  EXPECT_EQ(run.status, 1) << describeRun(run);
+  EXPECT_NE(run.err.find("\"Landweave\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(plugins.string()), std::string::npos) << run.err;
+  if (c.junkFile != nullptr) {
+    EXPECT_NE(run.err.find(c.junkFile), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(run.out.find("[completed]"), std::string::npos);
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliMissingPlugin,
+    ::testing::Values(MissingPluginCase{"empty_folder_by_option", false, nullptr},
+                      MissingPluginCase{"empty_folder_by_environment", true, nullptr},
+                      MissingPluginCase{"folder_with_a_broken_library", false, "libbroken.so"}));
+
+// ---------------------------------------------------------------------------------------------
+// 4. and 5. The same tree in any form, or twice, gives the same bytes.
+
+//! Runs `inputArgs` quietly with the coarse discretisation, writing `names` into `folder`
+//! (a name ending in ".grid.svg" through --dump-grid); returns the files' contents by name.
+std::map<std::string, std::string> mapFiles(const std::vector<std::string>& inputArgs,
+                                            const fs::path& folder,
+                                            const std::vector<std::string>& names,
+                                            const ChildOptions& options = {}) {
+  fs::create_directories(folder);
+  std::vector<std::string> args = coarse(inputArgs);
+  args.push_back("-q");
+  for (const std::string& name : names) {
+    args.push_back(name.ends_with(".grid.svg") ? "--dump-grid" : "-o");
+    args.push_back((folder / name).string());
+  }
+  const ChildRun run = landweave(args, options);
+  EXPECT_EQ(run.status, 0) << describeRun(run);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : names) files[name] = test::fileText(folder / name);
+  return files;
+}
+
+TEST(CliRoundTrip, NestedJsonFlatJsonAndCsvGiveByteIdenticalMaps) {
+  CliFolder folder;
+  test::writeFile(folder.file("nested.json"), kTreeNestedJson);
+  test::writeFile(folder.file("flat.json"), kTreeFlatJson);
+  const std::vector<std::string> names{"map.json", "map.geojson", "map.svg"};
+  const auto fromCsv = mapFiles({folder.csv().string()}, folder.file("csv"), names);
+  const auto fromNested =
+      mapFiles({folder.file("nested.json").string()}, folder.file("nested"), names);
+  const auto fromFlat = mapFiles({folder.file("flat.json").string()}, folder.file("flat"), names);
+  ChildOptions piped;
+  piped.standardInput = folder.csv();
+  const auto fromStdin = mapFiles({"-", "--format", "csv"}, folder.file("stdin"), names, piped);
+
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    // The maps are real maps of this tree, not empty files that agree trivially.
+    ASSERT_GT(fromCsv.at(name).size(), 1000u);
+    EXPECT_NE(fromCsv.at(name).find("Antarctic"), std::string::npos);
+    EXPECT_TRUE(fromNested.at(name) == fromCsv.at(name)) << "nested JSON differs from CSV";
+    EXPECT_TRUE(fromFlat.at(name) == fromCsv.at(name)) << "flat JSON differs from CSV";
+    EXPECT_TRUE(fromStdin.at(name) == fromCsv.at(name)) << "standard input differs from a file";
+  }
+}
+
+TEST(CliDeterminism, TheSameInputTwiceGivesByteIdenticalFilesInEveryFormat) {
+  CliFolder folder;
+  const fs::path tree = folder.file("tree.nwk");
+  test::writeFile(tree, "((A:1,B:2)AB:1,(C:1,(D:3,E:1)DE:2)CDE:1,F:4,G:2.5)root;\n");
+  const std::vector<std::string> names{"map.json", "map.geojson", "map.svg", "map.png",
+                                       "map.grid.svg"};
+  const std::vector<std::string> input{tree.string(), "--weight", "branch-length", "--png-width",
+                                       "200"};
+  const auto first = mapFiles(input, folder.file("first"), names);
+  const auto second = mapFiles(input, folder.file("second"), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(first.at(name).size(), 100u);
+    EXPECT_TRUE(first.at(name) == second.at(name));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. Every output format is valid for the tools that read it.
+
+TEST(CliOutputs, JsonGeoJsonAndSvgAreValidAndCoverEveryNode) {
+  CliFolder folder;
+  const auto files =
+      mapFiles({folder.csv().string()}, folder.out(), {"map.json", "map.geojson", "map.svg"});
+
+  const json dump = json::parse(files.at("map.json"));
+  const json& nodes = dump.at("nodes");
+  ASSERT_EQ(nodes.size(), kTreeIds.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(kTreeIds[i]);
+    EXPECT_EQ(nodes[i].at("id"), kTreeIds[i]);
+    const json& polygon = nodes[i].at("properties").at("viewPolygonCoords");
+    ASSERT_TRUE(polygon.is_array());
+    EXPECT_GE(polygon.size(), 3u);
+  }
+  EXPECT_TRUE(nodes[0].at("parent").is_null());
+  EXPECT_EQ(nodes[5].at("name"), "Sea, \"deep\"");
+
+  const json geo = json::parse(files.at("map.geojson"));
+  std::vector<std::string> polygonIds;
+  for (const json& feature : geo.at("features")) {
+    if (feature.at("geometry").at("type") == "Polygon")
+      polygonIds.push_back(feature.at("properties").at("id"));
+  }
+  EXPECT_EQ(polygonIds, kTreeIds);
+
+  const bool haveXml = pythonImports("xml.etree.ElementTree");
+  if (haveXml) {
+    EXPECT_EQ(svgCheck(folder.out() / "map.svg"), 0);
+  }
+  const bool haveSchema = pythonImports("jsonschema");
+  if (haveSchema) {
+    EXPECT_EQ(geoJsonSchemaCheck(folder.out() / "map.geojson"), 0);
+  }
+  if (!haveXml || !haveSchema) GTEST_SKIP() << "python3 with xml.etree and jsonschema is missing";
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. Where the progress lines go.
+
+//! The progress lines of a run: those that end in "[completed]", with a count reading or not.
+std::vector<std::string> progressLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("[completed]") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CliProgress, GoesToStandardOutputByDefault) {
+  CliFolder folder;
+  const ChildRun run = landweave({folder.csv().string(), "-o", (folder.out() / "m.json").string()});
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  const std::vector<std::string> lines = progressLines(run.out);
+  ASSERT_GE(lines.size(), 10u) << run.out;
+  EXPECT_EQ(lines.front(), "Generate Oracle level :3 ... [completed]");
+  EXPECT_EQ(run.out.substr(0, lines.front().size() + 1), lines.front() + "\n");
+  EXPECT_EQ(run.err.find("[completed]"), std::string::npos) << run.err;
+}
+
+TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardError) {
+  CliFolder folder;
+  const ChildRun run = landweave(
+      coarse({folder.csv().string(), "-o", "-", "-o", (folder.out() / "m.json").string()}));
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, test::fileText(folder.out() / "m.json"));
+  EXPECT_EQ(json::parse(run.out).at("nodes").size(), kTreeIds.size());
+  const std::vector<std::string> lines = progressLines(run.err);
+  ASSERT_GE(lines.size(), 10u) << run.err;
+  EXPECT_TRUE(std::regex_match(lines.front(),
+                               std::regex(R"(Generate Oracle level :[1-9] \.\.\. \[completed\])")))
+      << lines.front();
+}
+
+TEST(CliProgress, QuietPrintsNothing) {
+  CliFolder folder;
+  const ChildRun run = landweave(
+      coarse({folder.csv().string(), "--quiet", "-o", (folder.out() / "m.json").string()}));
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_GT(test::fileText(folder.out() / "m.json").size(), 1000u);
+}
+
+TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
+  CliFolder folder;
+  const ChildRun run = landweave(
+      coarse({folder.csv().string(), "--verbose", "-o", (folder.out() / "m.json").string()}));
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  const std::size_t table = run.err.find("phase times:\n");
+  ASSERT_NE(table, std::string::npos) << run.err;
+  std::vector<std::string> rows;
+  std::istringstream in(run.err.substr(table + std::strlen("phase times:\n")));
+  const std::regex row(R"(  (.*?) +([0-9]+\.[0-9]+) s)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, row)) break;
+    rows.push_back(match[1]);
+  }
+  ASSERT_FALSE(rows.empty()) << run.err;
+  EXPECT_EQ(rows.back(), "total");
+
+  // Every progress line on standard output has its phase in the table, in the same order.
+  const std::vector<std::string> lines = progressLines(run.out);
+  ASSERT_GE(lines.size(), 10u) << run.out;
+  ASSERT_EQ(rows.size(), lines.size() + 1) << run.err;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(!rows[i].empty() && lines[i].starts_with(rows[i]))
+        << "phase line '" << lines[i] << "' has the row '" << rows[i] << "'";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8. Directory mode.
+
+//! The directories and regular files under `root`, `root` included ("."), links not followed.
+std::set<std::string> treeEntries(const fs::path& root) {
+  std::set<std::string> ids{"."};
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::file_status status = it->symlink_status();
+    if (fs::is_directory(status) || fs::is_regular_file(status))
+      ids.insert(fs::relative(it->path(), root).generic_string());
+  }
+  return ids;
+}
+
+std::set<std::string> dumpIds(const std::string& text) {
+  const json document = json::parse(text);
+  std::set<std::string> ids;
+  for (const json& node : document.at("nodes")) ids.insert(node.at("id"));
+  return ids;
+}
+
+void expectRenderedPng(const std::string& bytes, const fs::path& path, int width,
+                       std::size_t minimumColours) {
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const RasterImage image = decodePng(path);
+  EXPECT_EQ(image.width, width);
+  EXPECT_GT(image.height, 0);
+  EXPECT_GE(distinctColours(image), minimumColours);
+}
+
+TEST(CliDirectory, MapsASystemFolderAndRendersIt) {
+  // A small folder with sub-folders that the build's own packages install; a folder of our
+  // own when none is there.
+  fs::path root;
+  for (const char* candidate : {"/usr/include/nlohmann", "/usr/share/doc/libtriangle-dev"}) {
+    if (fs::is_directory(candidate)) {
+      root = candidate;
+      break;
+    }
+  }
+  CliFolder folder;
+  if (root.empty()) {
+    root = folder.file("tree");
+    fs::create_directories(root / "a" / "b");
+    test::writeFile(root / "a" / "one.txt", std::string(300, 'x'));
+    test::writeFile(root / "a" / "b" / "two.txt", std::string(700, 'y'));
+    test::writeFile(root / "three.txt", std::string(500, 'z'));
+  }
+  const auto files = mapFiles({"--dir", root.string(), "--png-width", "300"}, folder.out(),
+                              {"map.json", "map.svg", "map.png"});
+  EXPECT_EQ(dumpIds(files.at("map.json")), treeEntries(root)) << root;
+  expectRenderedPng(files.at("map.png"), folder.out() / "map.png", 300, 8);
+
+  // The SVG file itself renders with the stand-alone rasteriser too.
+  const fs::path rendered = folder.file("rendered.png");
+  const ChildRun convert = runChild(
+      "rsvg-convert", {"-w", "300", "-o", rendered.string(), (folder.out() / "map.svg").string()},
+      {}, true);
+  if (convert.status == -1) GTEST_SKIP() << "rsvg-convert is not available";
+  EXPECT_EQ(convert.status, 0) << describeRun(convert);
+  EXPECT_EQ(convert.err, "");
+  expectRenderedPng(test::fileText(rendered), rendered, 300, 8);
+}
+
+TEST(CliDirectory, DoesNotFollowSymbolicLinksAndWeighsFilesByTheirSize) {
+  CliFolder folder;
+  const fs::path root = folder.file("project");
+  fs::create_directories(root / "src" / "util");
+  fs::create_directories(root / "docs");
+  fs::create_directories(root / "empty");
+  test::writeFile(root / "src" / "main.c", std::string(3000, 'm'));
+  test::writeFile(root / "src" / "util" / "a.c", std::string(1200, 'a'));
+  test::writeFile(root / "src" / "util" / "b.c", std::string(800, 'b'));
+  test::writeFile(root / "docs" / "guide.txt", std::string(5000, 'g'));
+  test::writeFile(root / "README", "readme\n");
+  // Links to a big folder, to a file and to the folder itself: none may be followed.
+  fs::create_directory_symlink("/usr/include", root / "system-headers");
+  fs::create_symlink("../README", root / "docs" / "readme-link");
+  fs::create_directory_symlink("..", root / "src" / "up");
+
+  const auto files = mapFiles({"--dir", root.string(), "--png-width", "240"}, folder.out(),
+                              {"map.json", "map.png"});
+  const json nodes = json::parse(files.at("map.json")).at("nodes");
+  std::map<std::string, double> size;
+  for (const json& node : nodes) {
+    const json& properties = node.at("properties");
+    size[node.at("id")] = properties.contains("size") ? properties.at("size").get<double>() : 0;
+  }
+  const std::map<std::string, double> expected{
+      {".", 10007},           {"README", 7},        {"docs", 5000},       {"docs/guide.txt", 5000},
+      {"empty", 0},           {"src", 5000},        {"src/main.c", 3000}, {"src/util", 2000},
+      {"src/util/a.c", 1200}, {"src/util/b.c", 800}};
+  EXPECT_EQ(size, expected);
+  expectRenderedPng(files.at("map.png"), folder.out() / "map.png", 240, 8);
+}
+
+TEST(CliDirectory, AnUnreadableEntryIsReportedOnceAndIsNotFatal) {
+  CliFolder folder;
+  const fs::path root = folder.file("project");
+  fs::create_directories(root / "locked");
+  test::writeFile(root / "locked" / "hidden.txt", "secret");
+  test::writeFile(root / "a.txt", std::string(100, 'a'));
+  test::writeFile(root / "b.txt", std::string(200, 'b'));
+  fs::permissions(root / "locked", fs::perms::none);
+  std::error_code refused;
+  fs::directory_iterator probe(root / "locked", refused);
+  if (!refused) {
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    GTEST_SKIP() << "a folder of mode 000 is still readable for this user";
+  }
+  const ChildRun run =
+      landweave(coarse({"--dir", root.string(), "-o", (folder.out() / "map.json").string()}));
+  fs::permissions(root / "locked", fs::perms::owner_all);
+  EXPECT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_NE(run.err.find("1 entries could not be read"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("could not be read"), run.err.rfind("could not be read"));
+  EXPECT_EQ(dumpIds(test::fileText(folder.out() / "map.json")),
+            (std::set<std::string>{".", "a.txt", "b.txt", "locked"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 9. The picture of the bundled example is a map, not a blank page.
+
+TEST(CliPng, TheBundledExampleRendersToAColourfulMap) {
+  CliFolder folder;
+  const fs::path example = fs::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv";
+  const fs::path png = folder.out() / "world.png";
+  const ChildRun run =
+      landweave({example.string(), "-q", "-o", png.string(), "--png-width", "400"});
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  const RasterImage image = decodePng(png);
+  ASSERT_EQ(image.width, 400);
+  ASSERT_GT(image.height, 100);
+  EXPECT_GE(distinctColours(image), 20u);
+
+  // The corner is the background (the map keeps a margin); the regions cover much of the rest.
+  const std::uint32_t background = image.at(0, 0);
+  EXPECT_EQ(image.at(image.width - 1, image.height - 1), background);
+  const auto covered = std::count_if(image.pixels.begin(), image.pixels.end(),
+                                     [&](std::uint32_t pixel) { return pixel != background; });
+  EXPECT_GE(static_cast<double>(covered), 0.30 * static_cast<double>(image.pixels.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 10. The grid drawing.
+
+//! The fill in force at each <circle> of `svg`, counted: its own fill attribute, else that of
+//! the nearest enclosing element that has one. A plain tag scan: the drawing is one flat
+//! document of elements without comments or text that holds '<' or '>'.
+std::map<std::string, std::size_t> circleFills(const std::string& svg) {
+  std::map<std::string, std::size_t> fills;
+  std::vector<std::string> inherited{""};
+  std::size_t at = 0;
+  while ((at = svg.find('<', at)) != std::string::npos) {
+    const std::size_t end = svg.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string_view tag(svg.data() + at + 1, end - at - 1);
+    at = end + 1;
+    if (tag.starts_with('/')) {
+      if (inherited.size() > 1) inherited.pop_back();
+      continue;
+    }
+    if (tag.starts_with('?') || tag.starts_with('!')) continue;
+    const std::string_view name = tag.substr(0, tag.find_first_of(" \t\n/"));
+    std::string fill = inherited.back();
+    if (const std::size_t key = tag.find(" fill=\""); key != std::string_view::npos) {
+      const std::size_t from = key + 7;
+      fill = std::string(tag.substr(from, tag.find('"', from) - from));
+    }
+    if (name == "circle") ++fills[fill];
+    if (!tag.ends_with('/')) inherited.push_back(fill);
+  }
+  return fills;
+}
+
+TEST(CliDumpGrid, DrawsTheGridNodesInAtLeastFourColours) {
+  CliFolder folder;
+  const auto files = mapFiles({folder.csv().string()}, folder.out(), {"map.json", "map.grid.svg"});
+  const std::string& svg = files.at("map.grid.svg");
+  ASSERT_TRUE(svg.starts_with("<svg") || svg.starts_with("<?xml")) << svg.substr(0, 200);
+  std::map<std::string, std::size_t> fills = circleFills(svg);
+  fills.erase("none");
+  fills.erase("");
+  EXPECT_GE(fills.size(), 4u);
+  if (pythonImports("xml.etree.ElementTree")) {
+    EXPECT_EQ(svgCheck(folder.out() / "map.grid.svg"), 0);
+  }
+}
+
+}  // namespace
+}  // namespace landweave
