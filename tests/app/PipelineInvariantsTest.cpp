@@ -174,18 +174,127 @@ void expectSoundMap(const test::PipelineRun& run, const RegionReport& r) {
   }
 }
 
+//! Label paths and rendering data, over all regions of one run.
+struct LabelReport {
+  unsigned labelled = 0, unlabelled = 0, nonFinite = 0;
+  unsigned leavingPolygon = 0, nonPositiveSize = 0;
+  unsigned innerNodes = 0, missingRendering = 0, nonFiniteRendering = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const LabelReport& r) {
+  return os << r.labelled << " labelled, " << r.unlabelled
+            << " with more than five points unlabelled, " << r.nonFinite
+            << " with non-finite label data, " << r.leavingPolygon
+            << " label paths leaving their polygon, " << r.nonPositiveSize
+            << " with a size not positive; " << r.missingRendering << "/" << r.innerNodes
+            << " inner nodes missing rendering data, " << r.nonFiniteRendering
+            << " with non-finite rendering data";
+}
+
+template <typename T>
+const T* property(const syb::Graph* g, const std::string& name) {
+  return dynamic_cast<const T*>(g->getProperty(name));
+}
+
+bool finite(const syb::Coord& c) {
+  return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
+}
+
+LabelReport checkLabels(const test::PipelineRun& run) {
+  const syb::Graph* g = run.built.graph.get();
+  const auto* polygons = property<syb::CoordVectorProperty>(g, "viewPolygonCoords");
+  const auto* paths = property<syb::CoordVectorProperty>(g, "viewLabelPaths");
+  const auto* sizes = property<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
+  const std::vector<std::string> coordOutputs = {
+      "viewPolygonCoordsNormalized", "viewPolygonCoords2Normalized", "viewBorderPolygon",
+      "viewBorderPolygonNormalized", "viewBorderPolygonCenterLine",
+      "viewBorderPolygonCenterLineNormalized", "viewLabelPathsNormalized"};
+  const std::vector<std::string> doubleOutputs = {
+      "viewBorderPolygonTexCoords", "viewBorderPolygonCenterLineSizes",
+      "viewBorderPolygonCenterLineSizesNormalized", "viewLabelPathsSizeNormalized"};
+  LabelReport report;
+  std::vector<bool> inner(run.built.nodes.size(), false);
+  std::map<std::string, std::size_t> indexOf;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) indexOf[run.tree.records[i].id] = i;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) inner[indexOf.at(*r.parent)] = true;
+
+  for (std::size_t i = 0; i < run.built.nodes.size(); ++i) {
+    const syb::node n = run.built.nodes[i];
+    const std::vector<syb::Coord>& polygon = polygons->getNodeValue(n);
+    if (polygon.size() > 5) {
+      const std::vector<syb::Coord>& path = paths->getNodeValue(n);
+      const std::vector<double>& size = sizes->getNodeValue(n);
+      if (path.empty()) {
+        ++report.unlabelled;
+      } else {
+        ++report.labelled;
+        bool allFinite = size.size() == path.size();
+        for (const syb::Coord& p : path) allFinite = allFinite && finite(p);
+        for (double v : size) allFinite = allFinite && std::isfinite(v);
+        if (!allFinite) ++report.nonFinite;
+        const Polygon shape = toPolygon(polygon);
+        bool inside = true;
+        for (const syb::Coord& p : path) inside = inside && bg::covered_by(Point(p.x, p.y), shape);
+        if (!inside) ++report.leavingPolygon;
+        bool positive = true;
+        for (double v : size) positive = positive && v > 0;
+        if (!positive) ++report.nonPositiveSize;
+      }
+    }
+    if (!inner[i]) continue;
+    ++report.innerNodes;
+    bool present = true, allFinite = true;
+    for (const std::string& name : coordOutputs) {
+      const auto* p = property<syb::CoordVectorProperty>(g, name);
+      if (!p) {
+        present = false;
+        continue;
+      }
+      for (const syb::Coord& c : p->getNodeValue(n)) allFinite = allFinite && finite(c);
+    }
+    for (const std::string& name : doubleOutputs) {
+      const auto* p = property<syb::DoubleVectorProperty>(g, name);
+      if (!p) {
+        present = false;
+        continue;
+      }
+      for (double v : p->getNodeValue(n)) allFinite = allFinite && std::isfinite(v);
+    }
+    const auto* normalised = property<syb::CoordVectorProperty>(g, "viewPolygonCoordsNormalized");
+    if (!present || !normalised || normalised->getNodeValue(n).empty()) ++report.missingRendering;
+    if (!allFinite) ++report.nonFiniteRendering;
+  }
+  return report;
+}
+
+void expectLabelledMap(const LabelReport& r) {
+  EXPECT_EQ(r.unlabelled, 0u);
+  EXPECT_EQ(r.nonFinite, 0u);
+  EXPECT_EQ(r.missingRendering, 0u);
+  EXPECT_EQ(r.nonFiniteRendering, 0u);
+  // A label box fitted between two clearance circles may reach a little past the polygon
+  // between its corners; a few such boxes are expected, a size of zero or less is not.
+  EXPECT_LE(r.leavingPolygon, r.labelled / 20 + 1);
+  EXPECT_EQ(r.nonPositiveSize, 0u);
+}
+
 TEST(PipelineInvariants, BundledExampleGivesASoundMap) {
   const test::PipelineRun run = test::runPipeline(bundledExample());
   const RegionReport report = checkRegions(run);
-  std::cout << "bundled example: " << report << std::endl;
+  const LabelReport labels = checkLabels(run);
+  std::cout << "bundled example: " << report << "\nlabels: " << labels << std::endl;
   expectSoundMap(run, report);
+  expectLabelledMap(labels);
 }
 
 TEST(PipelineInvariants, RandomTreeOfTwoThousandLeavesGivesASoundMap) {
   const test::PipelineRun run = test::runPipeline(test::randomTree(2000, 7), true, 20);
   const RegionReport report = checkRegions(run);
-  std::cout << "random tree: " << report << std::endl;
+  const LabelReport labels = checkLabels(run);
+  std::cout << "random tree: " << report << "\nlabels: " << labels << std::endl;
   expectSoundMap(run, report);
+  expectLabelledMap(labels);
 }
 
 }  // namespace
