@@ -2,6 +2,7 @@
 // trees, and its exit status, standard output, standard error and output files are checked.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -338,7 +338,7 @@ TEST_P(CliBadInput, PrintsOneLineWithPlaceAndProblemExitsTwoAndWritesNothing) {
     ASSERT_TRUE(run.err.starts_with(prefix) && run.err.ends_with(suffix)) << run.err;
     const std::string column =
         run.err.substr(prefix.size(), run.err.size() - prefix.size() - suffix.size());
-    EXPECT_TRUE(std::regex_match(column, std::regex("[1-9][0-9]*"))) << run.err;
+    EXPECT_THAT(column, ::testing::MatchesRegex("[1-9][0-9]*")) << run.err;
   } else {
     if (c.column > 0) place += ":" + std::to_string(c.column);
     EXPECT_EQ(run.err, "landweave: " + place + ": " + c.problem + "\n");
@@ -525,7 +525,8 @@ TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   const ChildRun run = landweave({"--help"});
   EXPECT_EQ(run.status, 0) << describeRun(run);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"((^|\n)Usage: landweave \[OPTIONS\])")))
+  EXPECT_TRUE(run.out.starts_with("Usage: landweave [OPTIONS]") ||
+              run.out.find("\nUsage: landweave [OPTIONS]") != std::string::npos)
       << run.out;
   for (const char* option : {"-o,--output", "--dir", "--format", "--weight", "--quiet", "--verbose",
                              "--plugins", "--dump-grid", "--version"}) {
@@ -538,7 +539,7 @@ TEST(CliVersion, PrintsTheProgramNameAndAVersionAndExitsZero) {
   const ChildRun run = landweave({"--version"});
   EXPECT_EQ(run.status, 0) << describeRun(run);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(std::regex_match(run.out, std::regex("landweave [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+  EXPECT_THAT(run.out, ::testing::MatchesRegex("landweave [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))
       << run.out;
 }
 
@@ -725,8 +726,8 @@ TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardEr
   EXPECT_EQ(json::parse(run.out).at("nodes").size(), kTreeIds.size());
   const std::vector<std::string> lines = progressLines(run.err);
   ASSERT_GE(lines.size(), 10u) << run.err;
-  EXPECT_TRUE(std::regex_match(lines.front(),
-                               std::regex(R"(Generate Oracle level :[1-9] \.\.\. \[completed\])")))
+  EXPECT_THAT(lines.front(),
+              ::testing::MatchesRegex(R"(Generate Oracle level :[1-9] \.\.\. \[completed\])"))
       << lines.front();
 }
 
@@ -749,11 +750,16 @@ TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
   ASSERT_NE(table, std::string::npos) << run.err;
   std::vector<std::string> rows;
   std::istringstream in(run.err.substr(table + std::strlen("phase times:\n")));
-  const std::regex row(R"(  (.*?) +([0-9]+\.[0-9]+) s)");
+  // Rows read "  TITLE   SECONDS s".
   for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, row)) break;
-    rows.push_back(match[1]);
+    if (!line.starts_with("  ") || !line.ends_with(" s")) break;
+    std::string title = line.substr(2, line.size() - 4);
+    const std::size_t lastSpace = title.find_last_of(' ');
+    if (lastSpace == std::string::npos) break;
+    const std::string seconds = title.substr(lastSpace + 1);
+    if (seconds.empty() || seconds.find_first_not_of("0123456789.") != std::string::npos) break;
+    title.erase(title.find_last_not_of(' ', lastSpace) + 1);
+    rows.push_back(title);
   }
   ASSERT_FALSE(rows.empty()) << run.err;
   EXPECT_EQ(rows.back(), "total");
