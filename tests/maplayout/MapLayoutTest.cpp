@@ -202,3 +202,44 @@ TEST(MapLayout, LoadingThePluginRegistersItOnce) {
 
 }  // namespace
 }  // namespace landweave
+
+namespace landweave {
+namespace {
+
+TEST(MapLayoutStages, MillionNodeChainIsPlacedWithoutRecursion) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  const unsigned length = 1000000;
+  g->addNodes(length);
+  const std::vector<node> nodes = g->nodes();
+  for (unsigned i = 1; i < length; ++i) g->addEdge(nodes[i - 1], nodes[i]);
+  syb::PluginContext context;
+  context.graph = g.get();
+  MapLayout layout(&context);
+  test::CaptureStream out(std::cout);
+  ASSERT_TRUE(layout.prepareTree());
+  EXPECT_EQ(layout.curveLevelChosen(), 3u);
+  layout.placeLeaves();
+  // One leaf with its one share node: everything sits on the first curve point.
+  const syb::Coord first = layout.layout->getNodeValue(nodes.front());
+  EXPECT_EQ(first.x, layout.curvePoints[0].x);
+  EXPECT_EQ(first.y, layout.curvePoints[0].y);
+}
+
+TEST(MapLayoutStages, StarOfAHundredThousandLeavesIsPlaced) {
+  std::unique_ptr<syb::Graph> g = star(100000);
+  syb::PluginContext context;
+  context.graph = g.get();
+  MapLayout layout(&context);
+  test::CaptureStream out(std::cout);
+  ASSERT_TRUE(layout.prepareTree());
+  EXPECT_EQ(layout.curveLevelChosen(), 6u);  // 7^5 < 100,000 <= 7^6
+  EXPECT_EQ(layout.shareNodes().size(), 100000u);
+  layout.placeLeaves();
+  const syb::Vec2f last = layout.curvePoints[99999];
+  const syb::Coord p = layout.layout->getNodeValue(layout.shareNodes().back());
+  EXPECT_EQ(p.x, last.x);
+  EXPECT_EQ(p.y, last.y);
+}
+
+}  // namespace
+}  // namespace landweave
