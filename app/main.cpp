@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 on success, 1 when the layout fails, 2 on usage or input errors.\n"
       "Examples:\n"
       "  landweave examples/world-population.csv -o map.svg -o map.geojson\n"
-      "  landweave --dir /usr/lib/python3.11 --weight size -o python.png\n"
+      "  landweave --dir /usr/lib/python3.11 -o python.png\n"
       "  cat tree.nwk | landweave - --format newick -o tree.json");
   Options options;
   app.add_option("INPUT", options.input,
