@@ -19,14 +19,8 @@ namespace {
 using syb::node;
 
 TEST(GridInvariants, GridPhaseOnTheBundledExample) {
-  const TreeData tree = readTree(
-      (std::filesystem::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string(),
-      ReadOptions{});
-  BuiltTree built = buildGraph(tree);
-  syb::Graph* g = built.graph.get();
-  syb::PluginContext context;
-  context.graph = g;
-  MapLayout layout(&context);
+  test::StagedLayout staged(test::bundledExample());
+  MapLayout& layout = *staged.layout;
   {
     test::CaptureStream out(std::cout);
     test::CaptureStream err(std::cerr);

@@ -52,12 +52,6 @@ double overlapArea(const Polygon& a, const Polygon& b) {
   return bg::area(common);
 }
 
-TreeData bundledExample() {
-  return readTree(
-      (std::filesystem::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string(),
-      ReadOptions{});
-}
-
 //! Counts of the invariants a map can break, over all regions of one run.
 struct RegionReport {
   unsigned nodes = 0, innerNodes = 0;
@@ -280,7 +274,7 @@ void expectLabelledMap(const LabelReport& r) {
 }
 
 TEST(PipelineInvariants, BundledExampleGivesASoundMap) {
-  const test::PipelineRun run = test::runPipeline(bundledExample());
+  const test::PipelineRun run = test::runPipeline(test::bundledExample());
   const RegionReport report = checkRegions(run);
   const LabelReport labels = checkLabels(run);
   std::cout << "bundled example: " << report << "\nlabels: " << labels << std::endl;

@@ -2,12 +2,15 @@
 // Runs the real layout on a tree, the way the program does, for end-to-end tests.
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "app/GraphBuilder.h"
 #include "app/TreeData.h"
+#include "app/TreeReader.h"
 #include "app/TreeValidation.h"
 #include "host/DataSet.h"
 #include "maplayout/MapLayout.h"
@@ -45,6 +48,26 @@ inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
   run.err = err.text();
   return run;
 }
+
+//! The bundled example tree.
+inline TreeData bundledExample() {
+  return readTree(
+      (std::filesystem::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string(),
+      ReadOptions{});
+}
+
+//! A layout of a tree set up for running the pipeline stage by stage.
+struct StagedLayout {
+  TreeData tree;
+  BuiltTree built;
+  syb::PluginContext context;
+  std::unique_ptr<MapLayout> layout;
+
+  explicit StagedLayout(TreeData source) : tree(std::move(source)), built(buildGraph(tree)) {
+    context.graph = built.graph.get();
+    layout = std::make_unique<MapLayout>(&context);
+  }
+};
 
 //! A random tree: branching 2 to `maxBranching`, inner nodes down to `maxDepth`, about
 //! `leaves` leaves with log-normal weights; fixed by `seed`.

@@ -14,14 +14,9 @@ namespace {
 using syb::node;
 
 TEST(PlacementInvariants, LeavesOnConsecutiveCurvePointsParentsAtTheirChildrensMean) {
-  const TreeData tree = readTree(
-      (std::filesystem::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string(),
-      ReadOptions{});
-  BuiltTree built = buildGraph(tree);
-  syb::Graph* g = built.graph.get();
-  syb::PluginContext context;
-  context.graph = g;
-  MapLayout layout(&context);
+  test::StagedLayout staged(test::bundledExample());
+  syb::Graph* g = staged.built.graph.get();
+  MapLayout& layout = *staged.layout;
   {
     test::CaptureStream out(std::cout);
     ASSERT_TRUE(layout.prepareTree());

@@ -10,6 +10,7 @@
 #include "host/Property.h"
 #include "maplayout/GlyphData.h"
 #include "maplayout/RunStopped.h"
+#include "support/CaptureStream.h"
 
 namespace landweave {
 namespace {
@@ -33,21 +34,6 @@ const char* const OUTPUTS[] = {
     "viewBorderPolygonCenterLineSizesNormalized",
     "viewLabelPathsNormalized",
     "viewLabelPathsSizeNormalized",
-};
-
-class StreamCapture {
- public:
-  explicit StreamCapture(std::ostream& stream)
-      : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
-  ~StreamCapture() { stream_.rdbuf(saved_); }
-  StreamCapture(const StreamCapture&) = delete;
-  StreamCapture& operator=(const StreamCapture&) = delete;
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostream& stream_;
-  std::ostringstream buffer_;
-  std::streambuf* saved_;
 };
 
 void expectPoints(const Points& actual, const Points& expected, const std::string& what) {
@@ -254,7 +240,7 @@ TEST(PrepareGlyphData, PropertyOfAnotherTypeStopsTheRun) {
   Glyphs glyphs;
   glyphs.add({BOX, INNER, TRIANGLE, {true, true, true}, {}, {}});
   glyphs.graph()->getProperty<syb::StringProperty>("viewBorderPolygon");
-  StreamCapture out(std::cout);
+  test::CaptureStream out(std::cout);
   EXPECT_THROW(glyphs.prepare(), RunStopped);
   EXPECT_EQ(out.text(), "The property \"viewBorderPolygon\" has an unexpected type\n");
 }

@@ -12,6 +12,7 @@
 #include "host/Property.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/RunStopped.h"
+#include "support/CaptureStream.h"
 
 namespace landweave {
 namespace {
@@ -21,21 +22,6 @@ using syb::node;
 using Polygon = std::vector<Coord>;
 
 constexpr double PI = 3.14159265358979323846;
-
-class StreamCapture {
- public:
-  explicit StreamCapture(std::ostream& stream)
-      : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
-  ~StreamCapture() { stream_.rdbuf(saved_); }
-  StreamCapture(const StreamCapture&) = delete;
-  StreamCapture& operator=(const StreamCapture&) = delete;
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostream& stream_;
-  std::ostringstream buffer_;
-  std::streambuf* saved_;
-};
 
 //! `count` points on the ellipse of half-axes a (along x) and b around (cx, cy), clockwise,
 //! the first on the positive x axis.
@@ -102,7 +88,7 @@ class Regions {
     context.graph = graph_;
     MapLayout layout(&context);
     layout.treeGraph = tree;
-    StreamCapture errors(std::cerr);
+    test::CaptureStream errors(std::cerr);
     layout.labelize();
     return errors.text();
   }
@@ -220,7 +206,7 @@ TEST(Labelize, LabelPropertyOfAnotherTypeStopsTheRun) {
   // Replaces the label path property (not read through `regions` afterwards).
   syb::Graph* graph = regions.graph();
   graph->addLocalProperty("viewLabelPaths", new syb::StringProperty(graph, "viewLabelPaths"));
-  StreamCapture out(std::cout);
+  test::CaptureStream out(std::cout);
   EXPECT_THROW(regions.labelize(), RunStopped);
   EXPECT_EQ(out.text(), "The property \"viewLabelPaths\" has an unexpected type\n");
 }

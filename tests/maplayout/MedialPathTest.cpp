@@ -9,6 +9,7 @@
 #include "host/Graph.h"
 #include "host/Property.h"
 #include "maplayout/MedialPath.h"
+#include "support/CaptureStream.h"
 
 namespace landweave {
 namespace {
@@ -16,22 +17,6 @@ namespace {
 using syb::Coord;
 using syb::node;
 using Path = std::vector<node>;
-
-//! Sends a stream's output to a string for the lifetime of the object.
-class StreamCapture {
- public:
-  explicit StreamCapture(std::ostream& stream)
-      : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
-  ~StreamCapture() { stream_.rdbuf(saved_); }
-  StreamCapture(const StreamCapture&) = delete;
-  StreamCapture& operator=(const StreamCapture&) = delete;
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostream& stream_;
-  std::ostringstream buffer_;
-  std::streambuf* saved_;
-};
 
 //! A region graph built by hand: an outline ring and skeleton nodes joined by edges whose
 //! directions are given, as the grid builder leaves them (spokes from the outline).
@@ -188,7 +173,7 @@ TEST(FindLonguestMedialPath, RegionOfOutlineNodesOnlyReportsABadRootAndGivesNoPa
   region.join(b, c);
   region.join(c, a);
 
-  StreamCapture errors(std::cerr);
+  test::CaptureStream errors(std::cerr);
   EXPECT_TRUE(findLonguestMedialPath(region.graph(), region.outline()).empty());
   EXPECT_EQ(errors.text(), "Bad root : \n");
 }

@@ -12,6 +12,7 @@
 #include "host/Property.h"
 #include "maplayout/PathFitting.h"
 #include "maplayout/RunStopped.h"
+#include "support/CaptureStream.h"
 
 namespace landweave {
 namespace {
@@ -25,21 +26,6 @@ using Path = std::vector<node>;
 constexpr double TOLERANCE = 1e-9;
 //! For values that went through single precision.
 constexpr double FLOAT_TOLERANCE = 1e-5;
-
-class StreamCapture {
- public:
-  explicit StreamCapture(std::ostream& stream)
-      : stream_(stream), saved_(stream.rdbuf(buffer_.rdbuf())) {}
-  ~StreamCapture() { stream_.rdbuf(saved_); }
-  StreamCapture(const StreamCapture&) = delete;
-  StreamCapture& operator=(const StreamCapture&) = delete;
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostream& stream_;
-  std::ostringstream buffer_;
-  std::streambuf* saved_;
-};
 
 //! Skeleton nodes of a region graph, each given its clearance by one outline node straight
 //! above it (or none for a negative clearance).
@@ -297,7 +283,7 @@ TEST(FindPath5, NodeMissingFromTheGraphReportsAndScoresZeroKeepingEarlierBoxes) 
   Vec2d m1;
   Vec2d m2;
   double halfHeight = 0;
-  StreamCapture errors(std::cerr);
+  test::CaptureStream errors(std::cerr);
   EXPECT_EQ(findPath5(s.graph(), {kept, gone}, s.outline(), 1, m1, m2, halfHeight), 0);
   EXPECT_EQ(errors.text(), "CAAAAAAA\n");
   // The first node's own box was stored before the missing node was met.
@@ -375,7 +361,7 @@ TEST(PathCleaner2, CoincidentPointsStopTheRunWithBothPoints) {
   Skeleton s;
   const Path path = s.line({{0, 0}, {1, 2, 3}, {1, 2, 3}, {5, 0}}, 1);
   double best = -1;
-  StreamCapture errors(std::cerr);
+  test::CaptureStream errors(std::cerr);
   EXPECT_THROW(pathCleaner2(s.graph(), path, s.outline(), 1, best), RunStopped);
   EXPECT_EQ(errors.text(), "III\n(1,2,3)  (1,2,3)\n");
 }
@@ -407,7 +393,7 @@ TEST(PathCleaner, PointTooCloseToItsPredecessorIsPassedOver) {
 TEST(PathCleaner, RunOfFewerThanTwoNodesIsInvalid) {
   Skeleton s;
   const Path one = s.line({{0, 0}}, 1);
-  StreamCapture errors(std::cerr);
+  test::CaptureStream errors(std::cerr);
   EXPECT_TRUE(pathCleaner(s.graph(), one).empty());
   EXPECT_TRUE(pathCleaner(s.graph(), {}).empty());
   EXPECT_EQ(errors.text(), "INVALID PATH\nINVALID PATH\n");
