@@ -1,5 +1,6 @@
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "grid/Delaunay.h"
 #include "grid/VoronoiGridBuilder.h"
@@ -14,17 +15,51 @@ struct Edge {
   unsigned first;
   unsigned second;
   Edge(unsigned a, unsigned b) : first(a < b ? a : b), second(a < b ? b : a) {}
-  bool operator==(const Edge& o) const { return first == o.first && second == o.second; }
-  bool operator<(const Edge& o) const {
-    return first != o.first ? first < o.first : second < o.second;
-  }
+  std::uint64_t key() const { return (static_cast<std::uint64_t>(first) << 32) | second; }
 };
 
-struct EdgeHash {
-  std::size_t operator()(const Edge& e) const noexcept {
-    return std::hash<unsigned long long>()((static_cast<unsigned long long>(e.first) << 32) |
-                                           e.second);
+//! The vertex node of the first triangle met with each side: an open-addressing table of
+//! side keys, sized once for all sides of the triangulation. It is only looked up, never
+//! iterated, so it gives the same grid as an ordered map, without a heap block per side.
+class SideTable {
+ public:
+  explicit SideTable(std::size_t sides) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * sides) capacity *= 2;
+    slots_.assign(capacity, Slot{EMPTY, node()});
+    mask_ = capacity - 1;
   }
+
+  //! The node recorded under `side`, or `v` after recording it there when the side is new;
+  //! `inserted` tells which.
+  node findOrInsert(const Edge& side, node v, bool& inserted) {
+    const std::uint64_t key = side.key();
+    for (std::size_t k = hash(key) & mask_;; k = (k + 1) & mask_) {
+      Slot& slot = slots_[k];
+      if (slot.key == key) {
+        inserted = false;
+        return slot.value;
+      }
+      if (slot.key == EMPTY) {
+        slot = Slot{key, v};
+        inserted = true;
+        return v;
+      }
+    }
+  }
+
+ private:
+  //! No side has this key: its two ids would be equal.
+  static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+  struct Slot {
+    std::uint64_t key;
+    node value;
+  };
+  static std::size_t hash(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20);
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
 };
 
 }  // namespace
@@ -44,27 +79,24 @@ void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph) {
   runTriangle(positions, triangles);
   if (triangles.empty()) return;
 
-  // The vertex node of the first triangle met with each side. Only looked up, never
-  // iterated, so a hash map gives the same grid as an ordered one, faster.
-  std::unordered_map<Edge, node, EdgeHash> firstTriangleOfSide;
-  firstTriangleOfSide.reserve(triangles.size() * 2);
+  SideTable firstTriangleOfSide(3 * triangles.size());
   for (const auto& triangle : triangles) {
     const node s0 = sites[triangle[0]];
     const node s1 = sites[triangle[1]];
     const node s2 = sites[triangle[2]];
-    const Coord centre = getCenter(positions[triangle[0]], positions[triangle[1]],
-                                   positions[triangle[2]]);
+    const Coord centre =
+        getCenter(positions[triangle[0]], positions[triangle[1]], positions[triangle[2]]);
     // A sliver whose bisectors are parallel has no usable circumcentre: a vertex node
     // there would carry a position no later step can handle.
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) continue;
 
     const node v = graph->addNode();
     for (const Edge side : {Edge(s0.id, s1.id), Edge(s1.id, s2.id), Edge(s0.id, s2.id)}) {
-      const auto [it, inserted] = firstTriangleOfSide.emplace(side, v);
+      bool inserted = false;
+      const node w = firstTriangleOfSide.findOrInsert(side, v, inserted);
       if (inserted) continue;
-      const node w = it->second;
+      // w is the vertex node of an earlier triangle, whose "nodetype" is 8 already.
       nodetype->setEdgeValue(graph->addEdge(v, w), 8);
-      nodetype->setNodeValue(w, 8);
     }
     layout->setNodeValue(v, centre);
     nodetype->setNodeValue(v, 8);

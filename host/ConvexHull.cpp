@@ -18,16 +18,23 @@ double cross(const Point2& o, const Point2& a, const Point2& b) {
 // Andrew's monotone chain over indices, so the caller's order is never disturbed.
 std::vector<unsigned> hullOf(const std::vector<Point2>& points) {
   const std::size_t n = points.size();
-  std::vector<unsigned> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<unsigned>(i);
   // Ties on the position are broken by index, which makes the kept duplicate the first one.
-  std::sort(order.begin(), order.end(), [&points](unsigned a, unsigned b) {
-    const Point2& p = points[a];
-    const Point2& q = points[b];
-    if (p.x != q.x) return p.x < q.x;
-    if (p.y != q.y) return p.y < q.y;
-    return a < b;
+  // The key is a total order, so the sorted sequence is unique; the points travel with their
+  // indices to keep the sort's memory access sequential.
+  struct Keyed {
+    Point2 p;
+    unsigned index;
+  };
+  std::vector<Keyed> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {points[i], static_cast<unsigned>(i)};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.p.x != b.p.x) return a.p.x < b.p.x;
+    if (a.p.y != b.p.y) return a.p.y < b.p.y;
+    return a.index < b.index;
   });
+  std::vector<unsigned> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
+  keyed = {};
   const auto sameSpot = [&points](unsigned a, unsigned b) {
     return points[a].x == points[b].x && points[a].y == points[b].y;
   };

@@ -16,8 +16,12 @@ class ElementList {
   unsigned size() const { return count_; }
 
   void add(T e) {
-    if (e.id >= pos_.size()) pos_.resize(e.id + 1, UINT_MAX);
+    if (e.id >= pos_.size()) {
+      growByHalf(pos_, std::size_t(e.id) + 1);
+      pos_.resize(e.id + 1, UINT_MAX);
+    }
     pos_[e.id] = static_cast<unsigned>(items_.size());
+    growByHalf(items_, items_.size() + 1);
     items_.push_back(e);
     ++count_;
   }
@@ -44,6 +48,16 @@ class ElementList {
   }
 
   void reserve(std::size_t n) { items_.reserve(n); }
+  //! Room for ids below `bound` without regrowing the position table.
+  void reserveIds(std::size_t bound) { pos_.reserve(bound); }
+
+  //! Makes room for `size` entries, growing by half the capacity rather than doubling it:
+  //! these tables hold an entry per id of graphs with millions of elements.
+  template <typename V>
+  static void growByHalf(std::vector<V>& values, std::size_t size) {
+    if (size <= values.capacity()) return;
+    values.reserve(std::max(size, values.capacity() + values.capacity() / 2 + 8));
+  }
 
  private:
   void compact() const {

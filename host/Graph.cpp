@@ -152,6 +152,17 @@ class ListIterator final : public Iterator<T> {
   std::size_t index_ = 0;
 };
 
+//! Appends e to an adjacency list. Capacities follow the allocator's block sizes (a block
+//! of 16k + 8 usable bytes holds 4k + 2 edges): most nodes of a grid end with 3 to 8 edges,
+//! which then take one or two allocations and no unused block space.
+void appendToAdjacency(std::vector<edge>& adjacency, edge e) {
+  if (adjacency.size() == adjacency.capacity()) {
+    const std::size_t capacity = adjacency.capacity();
+    adjacency.reserve(capacity < 6 ? 6 : capacity < 30 ? capacity + 4 : capacity + capacity / 2);
+  }
+  adjacency.push_back(e);
+}
+
 }  // namespace
 
 Graph* newGraph() { return new Graph(nullptr, "unnamed"); }
@@ -192,6 +203,7 @@ void Graph::enterEdge(edge e) {
 node Graph::addNode() {
   RootData& data = rootData();
   const node n(data.nextNode++);
+  ElementList<node>::growByHalf(data.adjacency, data.adjacency.size() + 1);
   data.adjacency.emplace_back();
   enterNodeOnPath(n);
   return n;
@@ -228,9 +240,10 @@ edge Graph::addEdge(node source, node target) {
   assert(isElement(source) && isElement(target));
   RootData& data = rootData();
   const edge e(data.nextEdge++);
+  ElementList<edge>::growByHalf(data.ends, data.ends.size() + 1);
   data.ends.emplace_back(source, target);
-  data.adjacency[source.id].push_back(e);
-  data.adjacency[target.id].push_back(e);
+  appendToAdjacency(data.adjacency[source.id], e);
+  appendToAdjacency(data.adjacency[target.id], e);
   enterEdgeOnPath(e);
   return e;
 }
@@ -281,6 +294,54 @@ void Graph::delNode(node n, bool deleteInAllGraphs) {
   }
   for (edge e : incidentEdges(n)) removeEdgeHere(e);
   removeNodeHere(n);
+}
+
+void Graph::delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs) {
+  if (!deleteInAllGraphs && !isRoot()) {
+    for (node n : nodes) delNode(n, false);
+    return;
+  }
+  // Deleting a node never changes whether another one is an element here, so the nodes
+  // delNode would act on are known up front.
+  RootData& data = rootData();
+  std::vector<char> doomed(data.nextNode, 0);
+  std::vector<node> doomedNodes;
+  doomedNodes.reserve(nodes.size());
+  for (node n : nodes)
+    if (isElement(n) && !doomed[n.id]) {
+      doomed[n.id] = 1;
+      doomedNodes.push_back(n);
+    }
+  if (doomedNodes.empty()) return;
+
+  // Every root edge at a doomed node goes, once.
+  std::vector<char> edgeDoomed(data.nextEdge, 0);
+  std::vector<edge> doomedEdges;
+  for (node n : doomedNodes)
+    for (edge e : data.adjacency[n.id])
+      if (!edgeDoomed[e.id]) {
+        edgeDoomed[e.id] = 1;
+        doomedEdges.push_back(e);
+      }
+  for (edge e : doomedEdges) root_->removeEdgeHere(e);
+
+  // Surviving ends lose the doomed edges from their lists, the others keep their order.
+  std::vector<node> touched;
+  for (edge e : doomedEdges) {
+    const auto [s, t] = data.ends[e.id];
+    if (!doomed[s.id]) touched.push_back(s);
+    if (!doomed[t.id]) touched.push_back(t);
+  }
+  for (node n : touched) {
+    auto& adjacency = data.adjacency[n.id];
+    adjacency.erase(std::remove_if(adjacency.begin(), adjacency.end(),
+                                   [&](edge e) { return edgeDoomed[e.id] != 0; }),
+                    adjacency.end());
+  }
+  for (node n : doomedNodes) {
+    data.adjacency[n.id].clear();
+    root_->removeNodeHere(n);
+  }
 }
 
 void Graph::delEdge(edge e, bool deleteInAllGraphs) {
@@ -353,6 +414,17 @@ std::vector<edge> Graph::incidentEdges(node n) const {
   return out;
 }
 
+void Graph::incidentEdges(node n, std::vector<edge>& out) const {
+  const auto& adjacency = rootData().adjacency[n.id];
+  if (isRoot()) {
+    out.assign(adjacency.begin(), adjacency.end());
+    return;
+  }
+  out.clear();
+  for (edge e : adjacency)
+    if (isElement(e)) out.push_back(e);
+}
+
 node Graph::getSource() const {
   for (node n : nodes_.items())
     if (inDeg_[n.id] == 0) return n;
@@ -399,9 +471,14 @@ Graph* Graph::addSubGraph(BooleanProperty* selection, const std::string& name) {
 Graph* Graph::addCloneSubGraph(const std::string& name, bool, bool) {
   Graph* sg = new Graph(this, name);
   subgraphList_.push_back(sg);
+  // The copy's tables get their final sizes at once.
   sg->nodes_.reserve(numberOfNodes());
+  sg->nodes_.reserveIds(nodeIdBound());
+  sg->inDeg_.resize(nodeIdBound(), 0);
+  sg->outDeg_.resize(nodeIdBound(), 0);
   for (node n : nodes()) sg->enterNode(n);
   sg->edges_.reserve(numberOfEdges());
+  sg->edges_.reserveIds(edgeIdBound());
   for (edge e : edges()) sg->enterEdge(e);
   return sg;
 }

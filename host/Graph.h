@@ -22,6 +22,8 @@
 // - `setEdgeOrder(n, edges)` writes `edges` into the slots that this graph's edges of n
 //   occupy in the root list and leaves the other slots alone.
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +62,10 @@ class Graph {
   void addEdge(edge e);
   void delNode(node n, bool deleteInAllGraphs = false);
   void delEdge(edge e, bool deleteInAllGraphs = false);
+  //! The same as delNode(n, deleteInAllGraphs) for each node of `nodes` in turn, done in one
+  //! sweep over the edges involved (deleting most of a large graph node by node costs an
+  //! adjacency copy and a list search per node).
+  void delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs = false);
   //! Exchanges the source and the target of `e` in the root (and so in every graph).
   void reverse(edge e);
 
@@ -98,6 +104,8 @@ class Graph {
   const std::vector<edge>& edges() const { return edges_.items(); }
   //! n's incident edges of this graph in cyclic order (a loop twice).
   std::vector<edge> incidentEdges(node n) const;
+  //! The same list written into `out` (cleared first), so a caller can reuse one buffer.
+  void incidentEdges(node n, std::vector<edge>& out) const;
   //! The root adjacency list of n: every incident edge in the root, in cyclic order.
   const std::vector<edge>& rootAdjacency(node n) const { return rootData().adjacency[n.id]; }
   //! n's incident edges (opposite ends) of this graph in cyclic order, a loop twice: the
@@ -228,6 +236,12 @@ class IncidenceRange {
   //! Holds copies of the range's fields, so it stays valid after the range object is gone.
   class iterator {
    public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+
     iterator(const IncidenceRange& range, const edge* slot)
         : graph_(range.graph_),
           n_(range.n_),

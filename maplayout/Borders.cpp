@@ -76,7 +76,10 @@ struct RingContext {
 bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
                       std::vector<node>& ringNodes) {
   syb::Graph* const grid = ctx.grid;
-  std::vector<edge> aroundT = grid->incidentEdges(t);
+  // Scratch lists reused from corner to corner.
+  thread_local std::vector<edge> aroundT;
+  thread_local std::vector<edge> aroundFar;
+  grid->incidentEdges(t, aroundT);
   const edge h = firstEdgeTo(grid, v, t);
   if (!h.isValid()) {
     std::cout << "TERRIBLE" << std::endl << std::flush;
@@ -102,7 +105,7 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     const syb::Coord& farPos = ctx.layout->getNodeValue(far);
     const syb::Coord& cornerPos = ctx.layout->getNodeValue(t);
     ctx.layout->setNodeValue(o, (farPos * ctx.inner + cornerPos) / ctx.total);
-    std::vector<edge> aroundFar = grid->incidentEdges(far);
+    grid->incidentEdges(far, aroundFar);
     const bool farHasSplit =
         std::find(aroundFar.begin(), aroundFar.end(), split) != aroundFar.end();
     ctx.root->delEdge(split, true);

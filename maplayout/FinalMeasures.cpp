@@ -25,8 +25,8 @@ void MapLayout::computeCentersAndSizes() {
       lo = Coord(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
       hi = Coord(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     }
-    layout->setNodeValue(
-        n, Coord((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f));
+    layout->setNodeValue(n,
+                         Coord((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f));
     sizes->setNodeValue(n, syb::Size(hi.x - lo.x, hi.y - lo.y, 1.0f));
   }
 }
@@ -64,17 +64,19 @@ void MapLayout::computeAreasAndCentroids() {
       cy += static_cast<double>(c) * sy;
     }
     const double area = sum * 0.5;
-    centroids->setNodeValue(n, Coord(static_cast<float>(cx / (6 * area)),
-                                     static_cast<float>(cy / (6 * area)), 0));
+    centroids->setNodeValue(
+        n, Coord(static_cast<float>(cx / (6 * area)), static_cast<float>(cy / (6 * area)), 0));
     areas->setNodeValue(n, area);
   }
 }
 
 void MapLayout::cleanup() {
   syb::Graph* input = gridGraph->getSuperGraph();
-  const std::vector<node> snapshot = input->nodes();
-  for (node n : snapshot)
-    if (!treeGraph->isElement(n)) gridGraph->delNode(n, true);
+  // Everything the grid holds beyond the tree leaves every graph, in one sweep.
+  std::vector<node> doomed;
+  for (node n : input->nodes())
+    if (!treeGraph->isElement(n) && gridGraph->isElement(n)) doomed.push_back(n);
+  gridGraph->delNodes(doomed, true);
   gridGraph->getSuperGraph()->delSubGraph(gridGraph);
   treeGraph->getSuperGraph()->delSubGraph(treeGraph);
   gridGraph = nullptr;

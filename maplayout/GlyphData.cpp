@@ -9,7 +9,7 @@
 #include "host/Bspline.h"
 #include "host/Property.h"
 #include "host/Vector.h"
-#include "maplayout/RunStopped.h"
+#include "maplayout/RequiredProperty.h"
 
 namespace landweave {
 
@@ -27,8 +27,7 @@ template <typename T>
 T* localProperty(syb::Graph* g, const std::string& name) {
   if (g->existLocalProperty(name)) {
     if (T* property = dynamic_cast<T*>(g->getProperty(name))) return property;
-    std::cout << "The property \"" << name << "\" has an unexpected type" << std::endl;
-    throw RunStopped("property " + name + " has an unexpected type");
+    stopForWrongType(name);
   }
   T* created = new T(g, name);
   g->addLocalProperty(name, created);
@@ -60,9 +59,10 @@ class Normaliser {
   syb::Coord operator()(const syb::Coord& p) const {
     return {(p.x - xmin_) / width_ - 0.5f, (p.y - ymin_) / height_ - 0.5f, 0.0f};
   }
-  std::vector<syb::Coord> operator()(const std::vector<syb::Coord>& points) const {
-    std::vector<syb::Coord> out;
-    out.reserve(points.size());
+  //! The points mapped, into `out` (its earlier contents are dropped).
+  const std::vector<syb::Coord>& operator()(const std::vector<syb::Coord>& points,
+                                            std::vector<syb::Coord>& out) const {
+    out.clear();
     for (const syb::Coord& p : points) out.push_back((*this)(p));
     return out;
   }
@@ -134,7 +134,24 @@ struct GlyphProperties {
   syb::DoubleVectorProperty* labelSizesN;
 };
 
-void prepareNode(const GlyphProperties& props, syb::node n) {
+//! The sequences one node's data is built in, kept from node to node so that their storage
+//! is reused; the properties keep copies.
+struct Scratch {
+  std::vector<syb::Coord> trianglesN;
+  std::vector<double> labelSizesN;
+  std::vector<syb::Coord> center;
+  std::vector<syb::Coord> centerN;
+  std::vector<double> widths;
+  std::vector<double> widthsN;
+  std::vector<syb::Coord> border;
+  std::vector<syb::Coord> borderN;
+  std::vector<double> texCoords;
+  std::vector<syb::Coord> curve;
+  std::vector<syb::Coord> curveN;
+  std::vector<syb::Coord> normalised;
+};
+
+void prepareNode(const GlyphProperties& props, syb::node n, Scratch& scratch) {
   const std::vector<syb::Coord>& polygon = props.polygon->getNodeValue(n);
   const std::vector<syb::Coord>& innerPolygon = props.innerPolygon->getNodeValue(n);
   if (polygon.size() < 3 || innerPolygon.size() < 3) return;
@@ -143,28 +160,28 @@ void prepareNode(const GlyphProperties& props, syb::node n) {
   const std::vector<double>& labelSizes = props.labelSizes->getNodeValue(n);
 
   const Normaliser normalise(polygon);
-  const std::vector<syb::Coord> trianglesN = normalise(triangles);
-  std::vector<double> labelSizesN;
-  labelSizesN.reserve(labelSizes.size());
+  const std::vector<syb::Coord>& trianglesN = normalise(triangles, scratch.trianglesN);
+  std::vector<double>& labelSizesN = scratch.labelSizesN;
+  labelSizesN.clear();
   for (double size : labelSizes) labelSizesN.push_back(size / normalise.sizeScale());
 
   // Each band triangle has a border-ring point first; the side that crosses the band is the
   // second one when the triangle's second point lies on the ring too, else the first one.
   const std::size_t triangleCount = triangles.size() / 3;
-  std::vector<syb::Coord> center;
-  std::vector<syb::Coord> centerN;
-  std::vector<double> widths;
-  std::vector<double> widthsN;
-  std::vector<syb::Coord> border;
-  std::vector<syb::Coord> borderN;
-  std::vector<double> texCoords;
-  center.reserve(triangleCount);
-  centerN.reserve(triangleCount);
-  widths.reserve(triangleCount);
-  widthsN.reserve(triangleCount);
-  border.reserve(3 * triangleCount);
-  borderN.reserve(3 * triangleCount);
-  texCoords.reserve(6 * triangleCount);
+  std::vector<syb::Coord>& center = scratch.center;
+  std::vector<syb::Coord>& centerN = scratch.centerN;
+  std::vector<double>& widths = scratch.widths;
+  std::vector<double>& widthsN = scratch.widthsN;
+  std::vector<syb::Coord>& border = scratch.border;
+  std::vector<syb::Coord>& borderN = scratch.borderN;
+  std::vector<double>& texCoords = scratch.texCoords;
+  center.clear();
+  centerN.clear();
+  widths.clear();
+  widthsN.clear();
+  border.clear();
+  borderN.clear();
+  texCoords.clear();
   for (std::size_t k = 0; k < triangleCount; ++k) {
     const std::size_t second = 3 * k + 1;
     const bool flag = second < onBorder.size() && onBorder[second];
@@ -183,13 +200,15 @@ void prepareNode(const GlyphProperties& props, syb::node n) {
 
   const unsigned curvePoints =
       CENTER_LINE_POINTS_PER_CONTROL * static_cast<unsigned>(center.size());
-  std::vector<syb::Coord> curve;
-  std::vector<syb::Coord> curveN;
+  std::vector<syb::Coord>& curve = scratch.curve;
+  std::vector<syb::Coord>& curveN = scratch.curveN;
+  curve.clear();
+  curveN.clear();
   syb::computeOpenUniformBsplinePoints(center, curve, CENTER_LINE_DEGREE, curvePoints);
   syb::computeOpenUniformBsplinePoints(centerN, curveN, CENTER_LINE_DEGREE, curvePoints);
 
-  props.polygonN->setNodeValue(n, normalise(polygon));
-  props.innerPolygonN->setNodeValue(n, normalise(innerPolygon));
+  props.polygonN->setNodeValue(n, normalise(polygon, scratch.normalised));
+  props.innerPolygonN->setNodeValue(n, normalise(innerPolygon, scratch.normalised));
   props.border->setNodeValue(n, border);
   props.borderN->setNodeValue(n, borderN);
   props.texCoords->setNodeValue(n, texCoords);
@@ -197,7 +216,8 @@ void prepareNode(const GlyphProperties& props, syb::node n) {
   props.centerSizes->setNodeValue(n, widths);
   props.centerLineN->setNodeValue(n, curveN);
   props.centerSizesN->setNodeValue(n, widthsN);
-  props.labelPathsN->setNodeValue(n, normalise(props.labelPaths->getNodeValue(n)));
+  props.labelPathsN->setNodeValue(n,
+                                  normalise(props.labelPaths->getNodeValue(n), scratch.normalised));
   props.labelSizesN->setNodeValue(n, labelSizesN);
 }
 
@@ -205,7 +225,8 @@ void prepareNode(const GlyphProperties& props, syb::node n) {
 
 void prepareGlyphData(syb::Graph* tree) {
   const GlyphProperties props(tree->getSuperGraph());
-  for (syb::node n : tree->nodes()) prepareNode(props, n);
+  Scratch scratch;
+  for (syb::node n : tree->nodes()) prepareNode(props, n, scratch);
 }
 
 }  // namespace landweave

@@ -27,9 +27,14 @@ void gridClean(syb::Graph* graph) {
     if (inserted) continue;
     // Fuse n into the node first seen at its position.
     const node m = it->second;
-    neighbours = syb::toVector(graph->getInOutNodes(m));
+    // Read through a view that allocates nothing, into the vector reused from fusion to fusion.
+    neighbours.clear();
+    for (node o : graph->inOutNodes(m)) neighbours.push_back(o);
     std::sort(neighbours.begin(), neighbours.end());
-    for (node o : syb::toVector(graph->getInOutNodes(n))) {
+    // A copy: the new edges must not disturb the list being walked.
+    std::vector<node> others;
+    for (node o : graph->inOutNodes(n)) others.push_back(o);
+    for (node o : others) {
       if (o == m || std::binary_search(neighbours.begin(), neighbours.end(), o)) continue;
       graph->addEdge(m, o);
       neighbours.insert(std::upper_bound(neighbours.begin(), neighbours.end(), o), o);

@@ -35,6 +35,9 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes) {
     }
   }
 
+  // Whether every new position went into `seen`: the table then holds the grid's nodes in
+  // node order, each one inserted, exactly as the rebuild below would make it.
+  bool everyNodeEntered = true;
   for (node n : before) {
     const syb::Coord p = positions->getNodeValue(n);
     for (const Vec2f& step : steps) {
@@ -43,12 +46,15 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes) {
       const node t = grid->addNode();
       positions->setNodeValue(t, syb::Coord(q.x, q.y, 0));
       positionIndex[q] = t;
-      seen.emplace(q, t);
+      if (!seen.emplace(q, t).second) everyNodeEntered = false;
       addedNodes.push_back(t);
     }
   }
 
-  // Nodes that ended up on one position within the tolerance keep the first only.
+  // Nodes that ended up on one position within the tolerance keep the first only. Rebuilding
+  // the table inserts the same keys in the same order as above; when every insertion above
+  // succeeded, each one succeeds again and no node is deleted.
+  if (everyNodeEntered) return;
   seen.clear();
   const std::vector<node> after = grid->nodes();
   for (node n : after) {

@@ -63,9 +63,14 @@ void MapLayout::addBends() {
     const Coord& pt = layout->getNodeValue(t);
     const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
     const Vec2f key(middle.x, middle.y);
-    if (positionIndex.count(key)) continue;
+    // One search serves the test and the insertion: the place found is where an insertion
+    // by key would search for it again.
+    const auto place = positionIndex.lower_bound(key);
+    if (place != positionIndex.end() && !(key < place->first)) continue;
     const node b = gridGraph->addNode();
-    positionIndex[key] = b;
+    // As an assignment by key would: when the hinted insertion meets a key equal within the
+    // tolerance after all, that entry takes the new node.
+    positionIndex.emplace_hint(place, key, b)->second = b;
     layout->setNodeValue(b, middle);
     gridGraph->delEdge(e, false);
     gridGraph->addEdge(s, b);

@@ -4,6 +4,7 @@
 // triangles.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "maplayout/Contours.h"
@@ -61,6 +62,15 @@ void MapLayout::triangulate() {
     if (!onBorder[n.id]) work.push_back(n.id);
   sortUnique(work);
 
+  // With finite positions an embedded node stays in order until its edges change, and each
+  // chord re-embeds both its ends: a node embedded once in this call needs no repeat.
+  bool finite = true;
+  for (node n : grid->nodes()) {
+    const syb::Coord& p = layout->getNodeValue(n);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) finite = false;
+  }
+  std::vector<char> embedded(grid->nodeIdBound(), 0);
+
   std::vector<unsigned> next;
   std::vector<node> neighbours;
   while (!work.empty()) {
@@ -84,7 +94,8 @@ void MapLayout::triangulate() {
         grid->addEdge(y, z);
         layout->computeEmbedding(y, grid);
         layout->computeEmbedding(z, grid);
-        layout->computeEmbedding(v, grid);
+        if (!finite || !embedded[v.id]) layout->computeEmbedding(v, grid);
+        embedded[y.id] = embedded[z.id] = embedded[v.id] = 1;
         chordAdded = true;
         if (!onBorder[y.id]) next.push_back(y.id);
         if (!onBorder[z.id]) next.push_back(z.id);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,23 +16,12 @@
 #include "maplayout/MapLayout.h"
 #include "maplayout/MedialPath.h"
 #include "maplayout/PathFitting.h"
+#include "maplayout/RequiredProperty.h"
 #include "maplayout/RunStopped.h"
 
 namespace landweave {
 
 namespace {
-
-//! The graph's property of that name (created when absent); stops the run when the graph
-//! holds one of that name with another type.
-template <typename T>
-T* requireProperty(syb::Graph* graph, const std::string& name) {
-  T* property = graph->getProperty<T>(name);
-  if (!property) {
-    std::cout << "The property \"" << name << "\" has an unexpected type" << std::endl;
-    throw RunStopped("property " + name + " has an unexpected type");
-  }
-  return property;
-}
 
 //! Regions whose polygon has at most this many points get no label.
 constexpr std::size_t MIN_LABELLED_POLYGON = 5;
@@ -116,6 +104,8 @@ struct RegionGraph {
     // Only the skeleton inside the polygon stays beside the outline.
     std::vector<syb::node> skeleton;
     std::vector<syb::Coord> positions;
+    skeleton.reserve(g->numberOfNodes());
+    positions.reserve(g->numberOfNodes());
     for (syb::node m : g->nodes()) {
       if (outline.contains(m)) continue;
       skeleton.push_back(m);
@@ -127,13 +117,13 @@ struct RegionGraph {
   }
 
   std::unique_ptr<syb::Graph> graph;
-  std::set<syb::node> outline;
+  OutlineFlags outline;
 };
 
 //! The thinned run as a label path: its nodes' positions, each with the smallest clearance
 //! along the run, capped so that the label of length L fits the run's length.
-LabelPath runLabel(syb::Graph* g, const std::vector<syb::node>& thin,
-                   const std::set<syb::node>& outline, double labelLength) {
+LabelPath runLabel(syb::Graph* g, const std::vector<syb::node>& thin, const OutlineFlags& outline,
+                   double labelLength) {
   const syb::LayoutProperty* layout = g->getProperty<syb::LayoutProperty>("viewLayout");
   LabelPath label;
   label.points.reserve(thin.size());

@@ -1,5 +1,6 @@
 #include "maplayout/MapLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -9,6 +10,7 @@
 #include "host/TreeTest.h"
 #include "maplayout/GlyphData.h"
 #include "maplayout/Parameters.h"
+#include "maplayout/RequiredProperty.h"
 #include "maplayout/RunStopped.h"
 #include "maplayout/SubtreeWeights.h"
 #include "oracle/GosperCurve.h"
@@ -27,16 +29,36 @@ unsigned curveLevel(unsigned siteCount) {
   return level < 3 ? 3 : level;
 }
 
-//! A property the pipeline cannot do without; stops the run when the graph holds one of
-//! that name with another type.
-template <typename T>
-T* requireProperty(Graph* graph, const std::string& name) {
-  T* property = graph->getProperty<T>(name);
-  if (!property) {
-    std::cout << "The property \"" << name << "\" has an unexpected type" << std::endl;
-    throw RunStopped("property " + name + " has an unexpected type");
+//! True when every grid node has a finite position. The angles computeEmbedding sorts by
+//! are then never NaN, so one pass leaves every node's edges in increasing angle, and a node
+//! whose edges and neighbours' positions stayed as they were needs no new pass.
+bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
+  for (node n : grid->nodes()) {
+    const syb::Coord& p = layout->getNodeValue(n);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   }
-  return property;
+  return true;
+}
+
+//! Embeds the nodes from id `firstNew` on and their neighbours: after a step that only
+//! joined new nodes to the grid (splitting edges between their neighbours), the only nodes
+//! whose edges or neighbours' positions changed. Needs finite positions and every older
+//! node embedded before the step.
+void embedAroundNewNodes(const syb::LayoutProperty* layout, Graph* grid, unsigned firstNew) {
+  for (node n : grid->nodes()) {
+    if (n.id < firstNew) continue;
+    layout->computeEmbedding(n, grid);
+    for (node m : grid->inOutNodes(n))
+      if (m.id < firstNew) layout->computeEmbedding(m, grid);
+  }
+}
+
+//! One more than the largest node id the position index holds (0 when it is empty): the
+//! nodes made after the index was built have ids from there on.
+unsigned firstNodeAfterIndex(const std::map<syb::Vec2f, node>& positionIndex) {
+  unsigned bound = 0;
+  for (const auto& [position, n] : positionIndex) bound = std::max(bound, n.id + 1);
+  return bound;
 }
 
 void printGridCounts(const Graph* grid) {
@@ -110,8 +132,8 @@ bool MapLayout::prepareTree() {
   for (node n : treeGraph->nodes())
     if (g->outdeg(n) == 0) ++siteCount;
   if (parameters_.leafSize) {
-    shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize,
-                                parameters_.discretisation, labels, leafLabels, borderLabels);
+    shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize, parameters_.discretisation,
+                                labels, leafLabels, borderLabels);
     siteCount = 0;
     for (node n : treeGraph->nodes())
       if (treeGraph->outdeg(n) == 0) ++siteCount;
@@ -151,11 +173,21 @@ void MapLayout::buildGrid() {
   for (unsigned i = 0; i < level_; ++i) expandgrid(gridGraph, addedNodes);
   voronoiAndTrim();
   std::cerr << "add bends ...";
+  // voronoiAndTrim has just embedded the whole grid; bends only touch their neighbours.
+  const unsigned firstBend = g->nodeIdBound();
   addBends();
-  layout->computeEmbedding(gridGraph);
+  // Checked after the bends are made: it covers the positions of that pass and theirs.
+  const bool finite = positionsFinite(gridGraph, layout);
+  if (finite) {
+    embedAroundNewNodes(layout, gridGraph, firstBend);
+  } else {
+    layout->computeEmbedding(gridGraph);
+  }
   std::cerr << "ok...";
   rebuildPositionIndex();
-  layout->computeEmbedding(gridGraph);
+  // The index rebuild changes neither edges nor positions: a second pass would find every
+  // node in order already, unless some angle is NaN.
+  if (!finite) layout->computeEmbedding(gridGraph);
   std::cout << "[completed]" << std::endl;
 }
 
@@ -175,7 +207,9 @@ void MapLayout::buildRegions() {
   savedEdgeOrders_ = {};
   dfsMerging(treeGraph, root_);
   printGridCounts(gridGraph);
-  layout->computeEmbedding(gridGraph);
+  // buildGrid left every grid node embedded and nothing since moved a grid node or changed
+  // a grid edge (the tree orders above only use the slots of tree edges).
+  if (!positionsFinite(gridGraph, layout)) layout->computeEmbedding(gridGraph);
 
   std::cout << "check polygons : " << std::flush;
   checkAllPolygons();
@@ -192,14 +226,22 @@ void MapLayout::finishGrid() {
   requireProperty<syb::SizeProperty>(g, "viewSize");
   requireProperty<syb::IntegerProperty>(g, "viewShape");
   requireProperty<syb::StringProperty>(g, "viewLabel");
-  layout->computeEmbedding(gridGraph);
+  // The grid was embedded when the regions were built; the border rings added nodes after
+  // every node of the position index, and only split edges between their neighbours.
+  if (positionsFinite(gridGraph, layout)) {
+    embedAroundNewNodes(layout, gridGraph, firstNodeAfterIndex(positionIndex));
+  } else {
+    layout->computeEmbedding(gridGraph);
+  }
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
   if (!syb::PlanarityTest::isPlanarEmbedding(g))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
   triangulate();
-  layout->computeEmbedding(gridGraph);
+  // closeHull embedded the whole grid and every chord re-embeds both its ends, so with
+  // finite positions every node is in order already.
+  if (!positionsFinite(gridGraph, layout)) layout->computeEmbedding(gridGraph);
   printGridCounts(gridGraph);
 
   std::cout << "barycenter layout : " << std::flush;

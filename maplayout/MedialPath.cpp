@@ -20,7 +20,11 @@ syb::node deepestChild(const syb::Graph* tree, syb::node n, const syb::DoublePro
                        syb::node skip = syb::node()) {
   syb::node choice;
   double best = -1.0;
-  for (syb::node child : syb::range(tree->getOutNodes(n))) {
+  // The tree's out-edges of n in adjacency order, as getOutNodes lists them (a spanning
+  // tree has no loops).
+  for (syb::edge e : tree->inOutEdges(n)) {
+    if (tree->source(e) != n) continue;
+    const syb::node child = tree->target(e);
     if (child == skip) continue;
     const double value = depth.getNodeValue(child);
     if (value > best) {
@@ -44,13 +48,12 @@ void measureEdges(syb::Graph* g, const syb::Graph* tree, syb::DoubleProperty* di
   }
 }
 
-}  // namespace
-
-std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const std::set<syb::node>& outline) {
+template <typename Outline>
+std::vector<syb::node> medialPath(syb::Graph* g, const Outline& outline) {
   syb::Graph* clone = g->addCloneSubGraph("A", false, false);
-  // The outline leaves the clone only: g keeps it for the clearance measures.
-  const std::vector<syb::node> nodes = g->nodes();
-  for (syb::node n : nodes)
+  // The outline leaves the clone only: g keeps it for the clearance measures, and its node
+  // list stays as it is while the clone shrinks.
+  for (syb::node n : g->nodes())
     if (outline.contains(n)) clone->delNode(n, false);
 
   syb::Graph* tree = syb::computeTree(clone, nullptr);
@@ -87,6 +90,16 @@ std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const std::set<syb:
   descend(first, [&](syb::node n) { path.push_front(n); });
   descend(second, [&](syb::node n) { path.push_back(n); });
   return {path.begin(), path.end()};
+}
+
+}  // namespace
+
+std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const std::set<syb::node>& outline) {
+  return medialPath(g, outline);
+}
+
+std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const OutlineFlags& outline) {
+  return medialPath(g, outline);
 }
 
 }  // namespace landweave

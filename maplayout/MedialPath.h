@@ -7,6 +7,7 @@
 
 #include "host/Elements.h"
 #include "host/Graph.h"
+#include "maplayout/PathFitting.h"
 
 namespace landweave {
 
@@ -17,5 +18,6 @@ namespace landweave {
 //! tree and the tree's edge lengths "dist" stay in g. Writes "Bad root : " and returns an
 //! empty path when no skeleton node is left; stops the run when the depth measure fails.
 std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const std::set<syb::node>& outline);
+std::vector<syb::node> findLonguestMedialPath(syb::Graph* g, const OutlineFlags& outline);
 
 }  // namespace landweave

@@ -66,25 +66,15 @@ bool sameCenter(const syb::Circle& a, const syb::Circle& b) {
          std::fabs(a.center.y - b.center.y) <= SAME_CENTER;
 }
 
-syb::Circle clearanceCircle(syb::Graph* g, const syb::LayoutProperty* layout, syb::node n,
-                            const std::set<syb::node>& outline) {
-  const syb::Coord& p = layout->getNodeValue(n);
-  return syb::Circle(syb::Vec2d(p.x, p.y), minDist(n, g, outline));
-}
-
-}  // namespace
-
-double placementScore(double len, double halfHeight, double labelLength) {
-  return std::min(halfHeight, len / labelLength) * std::min(halfHeight * labelLength, len);
-}
-
-double minDist(syb::node n, syb::Graph* g, const std::set<syb::node>& outline) {
+//! minDist with the positions already at hand.
+template <typename Outline>
+double clearance(syb::node n, const syb::Graph* g, const syb::LayoutProperty* layout,
+                 const Outline& outline) {
   if (!g->isElement(n)) return -1;
-  const syb::LayoutProperty* layout = positions(g);
   const syb::Coord& p = layout->getNodeValue(n);
   double best = std::numeric_limits<double>::max();
   bool found = false;
-  for (syb::node m : syb::range(g->getInOutNodes(n))) {
+  for (syb::node m : g->inOutNodes(n)) {
     if (!outline.contains(m)) continue;
     const syb::Coord& q = layout->getNodeValue(m);
     const double dx = static_cast<double>(q.x) - p.x;
@@ -95,6 +85,36 @@ double minDist(syb::node n, syb::Graph* g, const std::set<syb::node>& outline) {
     found = true;
   }
   return found ? best : -1;
+}
+
+template <typename Outline>
+syb::Circle clearanceCircle(const syb::Graph* g, const syb::LayoutProperty* layout, syb::node n,
+                            const Outline& outline) {
+  const syb::Coord& p = layout->getNodeValue(n);
+  return syb::Circle(syb::Vec2d(p.x, p.y), clearance(n, g, layout, outline));
+}
+
+}  // namespace
+
+double placementScore(double len, double halfHeight, double labelLength) {
+  return std::min(halfHeight, len / labelLength) * std::min(halfHeight * labelLength, len);
+}
+
+OutlineFlags::OutlineFlags(const std::set<syb::node>& outline) {
+  for (syb::node n : outline) insert(n);
+}
+
+void OutlineFlags::insert(syb::node n) {
+  if (n.id >= flags_.size()) flags_.resize(n.id + 1, 0);
+  flags_[n.id] = 1;
+}
+
+double minDist(syb::node n, syb::Graph* g, const std::set<syb::node>& outline) {
+  return clearance(n, g, positions(g), outline);
+}
+
+double minDist(syb::node n, syb::Graph* g, const OutlineFlags& outline) {
+  return clearance(n, g, positions(g), outline);
 }
 
 bool circleBox(const syb::Circle& c1, const syb::Circle& c2, syb::Vec2d& m1, syb::Vec2d& m2,
@@ -137,9 +157,11 @@ bool circleBox(const syb::Circle& c1, const syb::Circle& c2, syb::Vec2d& m1, syb
   return true;
 }
 
-double findPath5(syb::Graph* g, const std::vector<syb::node>& path,
-                 const std::set<syb::node>& outline, double labelLength, syb::Vec2d& m1,
-                 syb::Vec2d& m2, double& halfHeight) {
+namespace {
+
+template <typename Outline>
+double bestBox(syb::Graph* g, const std::vector<syb::node>& path, const Outline& outline,
+               double labelLength, syb::Vec2d& m1, syb::Vec2d& m2, double& halfHeight) {
   if (path.empty()) return 0;
   // Every pair of path nodes is tried: measure each node's circle once.
   const syb::LayoutProperty* layout = positions(g);
@@ -170,9 +192,9 @@ double findPath5(syb::Graph* g, const std::vector<syb::node>& path,
   return best;
 }
 
-std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>& path,
-                                    const std::set<syb::node>& outline, double labelLength,
-                                    double& bestScore) {
+template <typename Outline>
+std::vector<syb::node> bestRunOf(syb::Graph* g, const std::vector<syb::node>& path,
+                                 const Outline& outline, double labelLength, double& bestScore) {
   const std::size_t n = path.size();
   if (n <= 1) return path;
   const syb::LayoutProperty* layout = positions(g);
@@ -211,6 +233,31 @@ std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>&
   }
   bestScore = best;
   return bestRun;
+}
+
+}  // namespace
+
+double findPath5(syb::Graph* g, const std::vector<syb::node>& path,
+                 const std::set<syb::node>& outline, double labelLength, syb::Vec2d& m1,
+                 syb::Vec2d& m2, double& halfHeight) {
+  return bestBox(g, path, outline, labelLength, m1, m2, halfHeight);
+}
+
+double findPath5(syb::Graph* g, const std::vector<syb::node>& path, const OutlineFlags& outline,
+                 double labelLength, syb::Vec2d& m1, syb::Vec2d& m2, double& halfHeight) {
+  return bestBox(g, path, outline, labelLength, m1, m2, halfHeight);
+}
+
+std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>& path,
+                                    const std::set<syb::node>& outline, double labelLength,
+                                    double& bestScore) {
+  return bestRunOf(g, path, outline, labelLength, bestScore);
+}
+
+std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>& path,
+                                    const OutlineFlags& outline, double labelLength,
+                                    double& bestScore) {
+  return bestRunOf(g, path, outline, labelLength, bestScore);
 }
 
 std::vector<syb::node> pathCleaner(syb::Graph* g, const std::vector<syb::node>& run) {

@@ -17,12 +17,26 @@
 
 namespace landweave {
 
+//! The outline nodes of a region graph, looked up by node id instead of in an ordered set:
+//! every clearance measure asks it about each neighbour of a node.
+class OutlineFlags {
+ public:
+  OutlineFlags() = default;
+  explicit OutlineFlags(const std::set<syb::node>& outline);
+  void insert(syb::node n);
+  bool contains(syb::node n) const { return n.id < flags_.size() && flags_[n.id] != 0; }
+
+ private:
+  std::vector<char> flags_;
+};
+
 //! min(h, len / L) * min(h * L, len): the area the label covers at its largest fitting size.
 double placementScore(double len, double halfHeight, double labelLength);
 
 //! Distance from n to the nearest outline node joined to it by an edge of g, or -1 when no
 //! neighbour of n is an outline node (also when n is not a node of g).
 double minDist(syb::node n, syb::Graph* g, const std::set<syb::node>& outline);
+double minDist(syb::node n, syb::Graph* g, const OutlineFlags& outline);
 
 //! A straight box laid between the circles c1 and c2: its end points m1, m2 and its
 //! half-height. Crossing circles give a box along the line of centres; when one circle holds
@@ -39,6 +53,8 @@ bool circleBox(const syb::Circle& c1, const syb::Circle& c2, syb::Vec2d& m1, syb
 double findPath5(syb::Graph* g, const std::vector<syb::node>& path,
                  const std::set<syb::node>& outline, double labelLength, syb::Vec2d& m1,
                  syb::Vec2d& m2, double& halfHeight);
+double findPath5(syb::Graph* g, const std::vector<syb::node>& path, const OutlineFlags& outline,
+                 double labelLength, syb::Vec2d& m1, syb::Vec2d& m2, double& halfHeight);
 
 //! Cuts `path` into nearly straight runs of nearly even clearance, each starting at the last
 //! node of the previous one (the last path node never joins a run), and returns the run of
@@ -47,6 +63,9 @@ double findPath5(syb::Graph* g, const std::vector<syb::node>& path,
 //! coincident points.
 std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>& path,
                                     const std::set<syb::node>& outline, double labelLength,
+                                    double& bestScore);
+std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>& path,
+                                    const OutlineFlags& outline, double labelLength,
                                     double& bestScore);
 
 //! The first node, the nodes where `run` bends noticeably and the last node. A run of fewer

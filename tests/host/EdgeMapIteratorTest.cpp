@@ -43,6 +43,21 @@ TEST(EdgeMapIterator, FollowsTheSubgraphsOrder) {
             (Edges{star.e[1], star.e[0], star.e[3]}));
 }
 
+TEST(EdgeMapIterator, LoopStartsAfterItsFirstSlotAndParentEdgeCountsAsForeign) {
+  Star star(2);
+  const edge loop = star.g->addEdge(star.centre, star.centre);
+  const edge last = star.g->addEdge(star.centre, star.g->addNode());
+  // The loop fills two slots: the walk starts after the first and still lists deg edges.
+  EXPECT_EQ(toVector<edge>(new EdgeMapIterator(star.g.get(), loop, star.centre)),
+            (Edges{loop, last, star.e[0], star.e[1], loop}));
+  Graph* sub = star.g->addCloneSubGraph("sub");
+  sub->delEdge(star.e[1]);
+  EXPECT_EQ(toVector<edge>(new EdgeMapIterator(sub, star.e[1], star.centre)),
+            (Edges{star.e[0], loop, loop, last}));
+  EXPECT_EQ(toVector<edge>(new EdgeMapIterator(sub, star.e[0], star.centre)),
+            (Edges{loop, loop, last, star.e[0]}));
+}
+
 TEST(EdgeMapIterator, SingleEdgeAndIsolatedNode) {
   Star star(1);
   EXPECT_EQ(toVector<edge>(new EdgeMapIterator(star.g.get(), star.e[0], star.centre)), star.e);

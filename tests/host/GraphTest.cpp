@@ -71,6 +71,62 @@ TEST(GraphDelNode, InAllGraphsRemovesTheNodeAndItsEdgesEverywhere) {
   EXPECT_EQ(root->rootAdjacency(n[2]), Edges{c});
 }
 
+//! A root with a loop, parallel edges and two levels of subgraphs; `removed` lists the
+//! nodes to delete (with a repeat and a node the subgraph does not hold).
+struct DeletionFixture {
+  std::unique_ptr<Graph> root{newGraph()};
+  Nodes n = addNodes(root.get(), 6);
+  Graph* mid;
+  Graph* leaf;
+  Graph* sibling;
+  DeletionFixture() {
+    root->addEdge(n[0], n[1]);
+    root->addEdge(n[1], n[2]);
+    root->addEdge(n[2], n[2]);
+    root->addEdge(n[2], n[3]);
+    root->addEdge(n[3], n[2]);
+    root->addEdge(n[4], n[0]);
+    root->addEdge(n[5], n[4]);
+    root->addEdge(n[3], n[5]);
+    mid = root->addCloneSubGraph("mid");
+    mid->delNode(n[5]);
+    leaf = mid->addCloneSubGraph("leaf");
+    leaf->delEdge(root->edges()[0]);
+    sibling = root->addSubGraph(nullptr, "sibling");
+    for (unsigned i : {3u, 1u, 2u}) sibling->addNode(n[i]);
+    sibling->addEdge(root->edges()[1]);
+    sibling->addEdge(root->edges()[3]);
+  }
+};
+
+void expectSameGraphs(const Graph* a, const Graph* b) {
+  EXPECT_EQ(a->nodes(), b->nodes());
+  EXPECT_EQ(a->edges(), b->edges());
+  for (unsigned id = 0; id < a->nodeIdBound(); ++id) {
+    const node v(id);
+    EXPECT_EQ(a->indeg(v), b->indeg(v)) << id;
+    EXPECT_EQ(a->outdeg(v), b->outdeg(v)) << id;
+    EXPECT_EQ(a->incidentEdges(v), b->incidentEdges(v)) << id;
+  }
+}
+
+TEST(GraphDelNodes, MatchesDeletingTheNodesOneByOne) {
+  for (bool inAllGraphs : {true, false}) {
+    DeletionFixture bulk;
+    DeletionFixture single;
+    const Nodes removed = {bulk.n[2], bulk.n[5], bulk.n[2], bulk.n[0]};
+    bulk.mid->delNodes(removed, inAllGraphs);
+    for (node v : removed) single.mid->delNode(v, inAllGraphs);
+    expectSameGraphs(bulk.root.get(), single.root.get());
+    expectSameGraphs(bulk.mid, single.mid);
+    expectSameGraphs(bulk.leaf, single.leaf);
+    expectSameGraphs(bulk.sibling, single.sibling);
+    // The node the subgraph did not hold stays in the root either way.
+    EXPECT_TRUE(bulk.root->isElement(bulk.n[5]));
+    EXPECT_EQ(bulk.root->isElement(bulk.n[2]), !inAllGraphs);
+  }
+}
+
 TEST(GraphEdgeOrder, SubgraphSeesTheRootListFilteredAndWritesOnlyItsSlots) {
   auto root = makeGraph();
   const Nodes n = addNodes(root.get(), 6);

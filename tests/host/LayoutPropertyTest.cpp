@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/Graph.h"
@@ -49,6 +53,61 @@ TEST(LayoutComputeEmbedding, OnASubgraphOrdersOnlyItsEdges) {
   layout.computeEmbedding(sub);
   // Subgraph slots 0, 2, 3 take south, east, west; e1 stays in slot 1.
   EXPECT_EQ(root->incidentEdges(centre), (Edges{e[3], e[1], e[0], e[2]}));
+}
+
+//! The order computeEmbedding must give: edges stably sorted by the atan2 of their
+//! directions, computed here independently of the property.
+Edges expectedOrder(const Graph* g, const LayoutProperty& layout, node n) {
+  std::vector<std::pair<double, edge>> keyed;
+  const Coord& c = layout.getNodeValue(n);
+  for (edge e : g->incidentEdges(n)) {
+    const Coord& o = layout.getNodeValue(g->opposite(e, n));
+    keyed.emplace_back(std::atan2(double(o.y) - c.y, double(o.x) - c.x), e);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Edges order;
+  for (const auto& [angle, e] : keyed) order.push_back(e);
+  return order;
+}
+
+TEST(LayoutComputeEmbedding, ManyEdgesTiesAndNaNAnglesFollowTheStableSort) {
+  // Degrees below and above the insertion-sort limit, with ties that must keep their order.
+  // The last graph has ends without a position (NaN angles).
+  for (unsigned degree : {8u, 40u}) {
+    std::unique_ptr<Graph> g(newGraph());
+    LayoutProperty layout(g.get());
+    const node centre = g->addNode();
+    layout.setNodeValue(centre, {0, 0});
+    for (unsigned i = 0; i < degree; ++i) {
+      const node m = g->addNode();
+      // Each direction twice, once at twice the distance: the same angle exactly.
+      const unsigned half = degree / 2;
+      const float turn = float((i * 7919u) % half) / float(half) * 6.2831853f;
+      const float radius = i < half ? 1.0f : 2.0f;
+      layout.setNodeValue(m, {std::cos(turn) * radius, std::sin(turn) * radius});
+      if (i % 2)
+        g->addEdge(centre, m);
+      else
+        g->addEdge(m, centre);
+    }
+    const Edges expected = expectedOrder(g.get(), layout, centre);
+    layout.computeEmbedding(centre, g.get());
+    EXPECT_EQ(g->incidentEdges(centre), expected) << degree;
+  }
+  std::unique_ptr<Graph> g(newGraph());
+  LayoutProperty layout(g.get());
+  const node centre = g->addNode();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Coord ends[] = {{0, 1}, {nan, 0}, {-1, 0}, {1, 0}, {0, -1}, {nan, nan}, {1, 1}};
+  for (const Coord& p : ends) {
+    const node m = g->addNode();
+    layout.setNodeValue(m, p);
+    g->addEdge(centre, m);
+  }
+  const Edges expected = expectedOrder(g.get(), layout, centre);
+  layout.computeEmbedding(centre, g.get());
+  EXPECT_EQ(g->incidentEdges(centre), expected);
 }
 
 }  // namespace

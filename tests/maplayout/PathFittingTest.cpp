@@ -89,6 +89,44 @@ TEST(PlacementScore, IsLabelLengthTimesTheSquareOfTheLargestFittingSize) {
         << "len " << c.len << " h " << c.halfHeight << " L " << c.labelLength;
 }
 
+// ---- OutlineFlags -----------------------------------------------------------------------
+
+TEST(OutlineFlags, HoldsTheNodesOfItsSetAndNoOther) {
+  const std::set<node> outline = {node(0), node(3), node(7)};
+  OutlineFlags flags(outline);
+  for (unsigned id = 0; id < 12; ++id)
+    EXPECT_EQ(flags.contains(node(id)), outline.contains(node(id))) << "id " << id;
+  EXPECT_FALSE(flags.contains(node()));  // the invalid node, far past every stored id
+  flags.insert(node(20));
+  EXPECT_TRUE(flags.contains(node(20)));
+  EXPECT_FALSE(flags.contains(node(19)));
+  EXPECT_TRUE(flags.contains(node(3)));
+}
+
+TEST(OutlineFlags, FittingGivesTheSameResultsAsWithTheOrderedSet) {
+  // Clearances 1, 1, 2, 2, 2 along a line: boxes, runs and clearances must not depend on
+  // how the outline is looked up.
+  Skeleton s;
+  const Path path = {s.add({0, 0}, 1), s.add({1, 0}, 1), s.add({2, 0}, 2),
+                     s.add({3, 0}, 2), s.add({4, 0}, 2), s.add({5, 0}, 2)};
+  const OutlineFlags flags(s.outline());
+  for (node n : path) EXPECT_EQ(minDist(n, s.graph(), flags), minDist(n, s.graph(), s.outline()));
+
+  Vec2d a1(0, 0), b1(0, 0), a2(0, 0), b2(0, 0);
+  double h1 = 0, h2 = 0;
+  EXPECT_EQ(findPath5(s.graph(), path, flags, 3, a1, b1, h1),
+            findPath5(s.graph(), path, s.outline(), 3, a2, b2, h2));
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b2);
+  EXPECT_EQ(h1, h2);
+
+  double score1 = -1, score2 = -1;
+  EXPECT_EQ(pathCleaner2(s.graph(), path, flags, 3, score1),
+            pathCleaner2(s.graph(), path, s.outline(), 3, score2));
+  EXPECT_EQ(score1, score2);
+  EXPECT_GT(score1, 0);
+}
+
 // ---- minDist ----------------------------------------------------------------------------
 
 TEST(MinDist, IsTheDistanceToTheNearestOutlineNeighbourInSpace) {
