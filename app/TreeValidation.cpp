@@ -15,7 +15,12 @@ namespace {
 
 constexpr std::size_t none = TreeOrder::none;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.append(1, '\'').append(text).append(1, '\'');
+  return out;
+}
 
 std::string weightText(double weight) {
   char buffer[32];

@@ -13,7 +13,7 @@ namespace {
 //! A tree written compactly: "id:parent" per record ("id:" for a root), records on lines 1, 2...
 TreeData tree(const std::vector<std::string>& records) {
   TreeData data;
-  data.source = "t";
+  data.source = std::string(1, 't');
   std::size_t line = 0;
   for (const std::string& text : records) {
     TreeRecord record;
