@@ -45,18 +45,18 @@ bool replaceEdge(std::vector<edge>& order, edge old, edge replacement) {
 //! The grid nodes at the polygon's points, in order. A point that is no grid node's
 //! position cannot be a corner and is left out.
 std::vector<node> cornerNodes(const std::vector<syb::Coord>& polygon,
-                              const std::map<syb::Vec2f, node>& positionIndex,
+                              const PositionIndex& positionIndex,
                               const syb::Graph* grid) {
   std::vector<node> corners;
   corners.reserve(polygon.size());
   for (const syb::Coord& p : polygon) {
-    auto found = positionIndex.find(syb::Vec2f(p.x, p.y));
-    if (found == positionIndex.end()) {
+    const node found = positionIndex.find(syb::Vec2f(p.x, p.y));
+    if (!found.isValid()) {
       std::cout << "ERR1" << std::flush;
       continue;
     }
-    corners.push_back(found->second);
-    if (grid->deg(found->second) >= kCrowdedCornerDegree) std::cout << "ERR2" << std::flush;
+    corners.push_back(found);
+    if (grid->deg(found) >= kCrowdedCornerDegree) std::cout << "ERR2" << std::flush;
   }
   return corners;
 }

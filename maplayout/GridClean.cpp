@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <iostream>
-#include <map>
 
 #include "host/Property.h"
+#include "tools/PositionIndex.h"
 
 namespace landweave {
 
@@ -12,10 +12,16 @@ using syb::node;
 
 void gridClean(syb::Graph* graph) {
   const syb::LayoutProperty* layout = graph->getProperty<syb::LayoutProperty>("viewLayout");
-  std::map<syb::Vec2f, node> table;
+  PositionIndex table;
   std::vector<node> neighbours;
   const std::vector<node> snapshot = graph->nodes();
-  for (node n : snapshot) {
+  table.reserve(snapshot.size());
+  for (std::size_t i = 0; i < snapshot.size(); ++i) {
+    const node n = snapshot[i];
+    if (i + kPrefetchDistance < snapshot.size()) {
+      const syb::Coord& ahead = layout->getNodeValue(snapshot[i + kPrefetchDistance]);
+      table.prefetch(syb::Vec2f(ahead.x, ahead.y));
+    }
     if (!graph->isElement(n)) continue;
     if (graph->deg(n) < 2) {
       std::cerr << "del node deg < 2" << std::endl;
@@ -23,10 +29,9 @@ void gridClean(syb::Graph* graph) {
       continue;
     }
     const syb::Coord& p = layout->getNodeValue(n);
-    const auto [it, inserted] = table.emplace(syb::Vec2f(p.x, p.y), n);
+    const auto [m, inserted] = table.insert(syb::Vec2f(p.x, p.y), n);
     if (inserted) continue;
-    // Fuse n into the node first seen at its position.
-    const node m = it->second;
+    // Fuse n into the node m first seen at its position.
     // Read through a view that allocates nothing, into the vector reused from fusion to fusion.
     neighbours.clear();
     for (node o : graph->inOutNodes(m)) neighbours.push_back(o);

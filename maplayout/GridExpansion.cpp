@@ -3,17 +3,19 @@
 
 #include <array>
 #include <iostream>
-#include <map>
+#include <optional>
 
 #include "maplayout/MapLayout.h"
 #include "maplayout/RunStopped.h"
+#include "oracle/CurveLattice.h"
+#include "tools/PositionIndex.h"
 
 namespace landweave {
 
 using syb::node;
 using syb::Vec2f;
 
-void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes) {
+void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes, unsigned rings) {
   if (curvePoints.size() < 198) {
     std::cerr << "error" << std::endl;
     throw RunStopped("the curve is too short to give the lattice steps");
@@ -25,41 +27,70 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes) {
                                       curvePoints[195] - centre, curvePoints[194] - centre};
   syb::LayoutProperty* positions = grid->getProperty<syb::LayoutProperty>("viewLayout");
 
-  std::map<Vec2f, node> seen;
-  const std::vector<node> before = grid->nodes();
-  for (node n : before) {
-    const syb::Coord& p = positions->getNodeValue(n);
-    if (!seen.emplace(Vec2f(p.x, p.y), n).second) {
-      std::cerr << "error" << std::endl;
-      throw RunStopped("two grid nodes share a position");
+  // A node of the ring, with its lattice point when it lies on the curve's lattice.
+  struct RingNode {
+    node n;
+    std::optional<LatticePoint> point;
+  };
+  const std::optional<CurveLattice> lattice = CurveLattice::fit(curvePoints, 193, steps);
+
+  std::vector<RingNode> ring;
+  PositionIndex seen;
+  LatticePointSet occupied;
+  {
+    const std::vector<node> nodes = grid->nodes();
+    ring.reserve(nodes.size());
+    seen.reserve(nodes.size() * 2);
+    if (lattice) occupied.reserve(nodes.size() * 2);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const node n = nodes[i];
+      if (i + kPrefetchDistance < nodes.size()) {
+        const syb::Coord& ahead = positions->getNodeValue(nodes[i + kPrefetchDistance]);
+        seen.prefetch(Vec2f(ahead.x, ahead.y));
+      }
+      const syb::Coord& p = positions->getNodeValue(n);
+      const Vec2f position(p.x, p.y);
+      if (!seen.insert(position, n).second) {
+        std::cerr << "error" << std::endl;
+        throw RunStopped("two grid nodes share a position");
+      }
+      ring.push_back({n, lattice ? lattice->pointAt(position) : std::nullopt});
+      if (ring.back().point) occupied.insert(*ring.back().point);
     }
   }
 
-  // Whether every new position went into `seen`: the table then holds the grid's nodes in
-  // node order, each one inserted, exactly as the rebuild below would make it.
-  bool everyNodeEntered = true;
-  for (node n : before) {
-    const syb::Coord p = positions->getNodeValue(n);
-    for (const Vec2f& step : steps) {
-      const Vec2f q(p.x + step.x, p.y + step.y);
-      if (seen.count(q)) continue;
-      const node t = grid->addNode();
-      positions->setNodeValue(t, syb::Coord(q.x, q.y, 0));
-      positionIndex[q] = t;
-      if (!seen.emplace(q, t).second) everyNodeEntered = false;
-      addedNodes.push_back(t);
+  // A lattice point is taken when a node lies there within the tolerance, or when a node
+  // was made for it or sits on it by lattice coordinates: far from the origin the sum of a
+  // position and a step, in single precision, can miss the node already there by more than
+  // the tolerance, and every ring would then double the nodes around each site. A new
+  // node's lattice point is its parent's plus the step, exactly.
+  //
+  // A position the tables do not hold is entered with its new node, so they never hold two
+  // equal positions and no node ever needs removing. After a node's turn all six of its
+  // neighbours are taken, and they stay: the next ring can only grow around the nodes the
+  // last one added, and looking at those alone adds the same nodes in the same order as
+  // looking at every node again.
+  std::vector<RingNode> next;
+  for (unsigned r = 0; r < rings && !ring.empty(); ++r) {
+    next.clear();
+    for (const RingNode& from : ring) {
+      const syb::Coord p = positions->getNodeValue(from.n);
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Vec2f q(p.x + steps[k].x, p.y + steps[k].y);
+        std::optional<LatticePoint> point;
+        if (from.point) point = *from.point + lattice->offset(k);
+        if (point && occupied.contains(*point)) continue;
+        if (seen.find(q).isValid()) continue;
+        const node t = grid->addNode();
+        seen.insert(q, t);
+        if (point) occupied.insert(*point);
+        positions->setNodeValue(t, syb::Coord(q.x, q.y, 0));
+        positionIndex.assign(q, t);
+        addedNodes.push_back(t);
+        next.push_back({t, point});
+      }
     }
-  }
-
-  // Nodes that ended up on one position within the tolerance keep the first only. Rebuilding
-  // the table inserts the same keys in the same order as above; when every insertion above
-  // succeeded, each one succeeds again and no node is deleted.
-  if (everyNodeEntered) return;
-  seen.clear();
-  const std::vector<node> after = grid->nodes();
-  for (node n : after) {
-    const syb::Coord& p = positions->getNodeValue(n);
-    if (!seen.emplace(Vec2f(p.x, p.y), n).second) grid->delNode(n, false);
+    ring.swap(next);
   }
 }
 

@@ -51,10 +51,10 @@ void MapLayout::addBends() {
     const node t = gridGraph->target(e);
     if (treeGraph->isElement(s) || treeGraph->isElement(t)) continue;
     siteNeighbours.clear();
-    for (node m : syb::range(gridGraph->getInOutNodes(s)))
+    for (node m : gridGraph->inOutNodes(s))
       if (treeGraph->isElement(m)) siteNeighbours.push_back(m);
     shared.clear();
-    for (node m : syb::range(gridGraph->getInOutNodes(t)))
+    for (node m : gridGraph->inOutNodes(t))
       if (std::find(siteNeighbours.begin(), siteNeighbours.end(), m) != siteNeighbours.end())
         shared.push_back(m);
     if (shared.size() != 2) continue;
@@ -63,14 +63,9 @@ void MapLayout::addBends() {
     const Coord& pt = layout->getNodeValue(t);
     const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
     const Vec2f key(middle.x, middle.y);
-    // One search serves the test and the insertion: the place found is where an insertion
-    // by key would search for it again.
-    const auto place = positionIndex.lower_bound(key);
-    if (place != positionIndex.end() && !(key < place->first)) continue;
+    if (positionIndex.find(key).isValid()) continue;
     const node b = gridGraph->addNode();
-    // As an assignment by key would: when the hinted insertion meets a key equal within the
-    // tolerance after all, that entry takes the new node.
-    positionIndex.emplace_hint(place, key, b)->second = b;
+    positionIndex.assign(key, b);
     layout->setNodeValue(b, middle);
     gridGraph->delEdge(e, false);
     gridGraph->addEdge(s, b);
@@ -81,10 +76,17 @@ void MapLayout::addBends() {
 }
 
 void MapLayout::rebuildPositionIndex() {
+  const std::vector<node>& nodes = graph->nodes();
   positionIndex.clear();
-  for (node n : graph->nodes()) {
-    const Coord& p = layout->getNodeValue(n);
-    positionIndex[Vec2f(p.x, p.y)] = n;
+  positionIndex.reserve(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    // The table is far larger than the caches: ask for the slot a few lookups ahead.
+    if (i + kPrefetchDistance < nodes.size()) {
+      const Coord& ahead = layout->getNodeValue(nodes[i + kPrefetchDistance]);
+      positionIndex.prefetch(Vec2f(ahead.x, ahead.y));
+    }
+    const Coord& p = layout->getNodeValue(nodes[i]);
+    positionIndex.assign(Vec2f(p.x, p.y), nodes[i]);
   }
 }
 

@@ -43,21 +43,28 @@ bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
 //! Embeds the nodes from id `firstNew` on and their neighbours: after a step that only
 //! joined new nodes to the grid (splitting edges between their neighbours), the only nodes
 //! whose edges or neighbours' positions changed. Needs finite positions and every older
-//! node embedded before the step.
+//! node embedded before the step. A node's embedding depends only on its own edges and the
+//! positions, and a second pass over an embedded node changes nothing, so each older node
+//! is embedded once however many new neighbours it has.
 void embedAroundNewNodes(const syb::LayoutProperty* layout, Graph* grid, unsigned firstNew) {
+  std::vector<bool> embedded(grid->nodeIdBound(), false);
   for (node n : grid->nodes()) {
     if (n.id < firstNew) continue;
     layout->computeEmbedding(n, grid);
-    for (node m : grid->inOutNodes(n))
-      if (m.id < firstNew) layout->computeEmbedding(m, grid);
+    for (node m : grid->inOutNodes(n)) {
+      if (m.id >= firstNew || embedded[m.id]) continue;
+      embedded[m.id] = true;
+      layout->computeEmbedding(m, grid);
+    }
   }
 }
 
 //! One more than the largest node id the position index holds (0 when it is empty): the
 //! nodes made after the index was built have ids from there on.
-unsigned firstNodeAfterIndex(const std::map<syb::Vec2f, node>& positionIndex) {
+unsigned firstNodeAfterIndex(const PositionIndex& positionIndex) {
   unsigned bound = 0;
-  for (const auto& [position, n] : positionIndex) bound = std::max(bound, n.id + 1);
+  for (std::size_t i = 0; i < positionIndex.size(); ++i)
+    bound = std::max(bound, positionIndex.entry(i).n.id + 1);
   return bound;
 }
 
@@ -167,10 +174,10 @@ void MapLayout::buildGrid() {
   for (node n : g->nodes()) savedEdgeOrders_[n.id] = g->incidentEdges(n);
   for (node n : g->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
-    positionIndex[syb::Vec2f(p.x, p.y)] = n;
+    positionIndex.assign(syb::Vec2f(p.x, p.y), n);
   }
   std::vector<node> addedNodes;
-  for (unsigned i = 0; i < level_; ++i) expandgrid(gridGraph, addedNodes);
+  expandgrid(gridGraph, addedNodes, level_);
   voronoiAndTrim();
   std::cerr << "add bends ...";
   // voronoiAndTrim has just embedded the whole grid; bends only touch their neighbours.

@@ -30,6 +30,7 @@
 #include "host/Property.h"
 #include "host/Vector.h"
 #include "maplayout/Parameters.h"
+#include "tools/PositionIndex.h"
 
 namespace landweave {
 
@@ -71,8 +72,9 @@ class MapLayout : public syb::Algorithm {
   //! Places the leaves below n on consecutive curve points and every inner node at the mean
   //! of its children (post-order, children in host order).
   void geoDraw(syb::node n, syb::Graph* graph, syb::LayoutProperty* layout, int& counter);
-  //! Surrounds every grid node with a ring of filler nodes on the curve's lattice.
-  void expandgrid(syb::Graph* grid, std::vector<syb::node>& addedNodes);
+  //! Surrounds every grid node with a ring of filler nodes on the curve's lattice, `rings`
+  //! times over: one call with `rings` = k adds what k calls with 1 add, in the same order.
+  void expandgrid(syb::Graph* grid, std::vector<syb::node>& addedNodes, unsigned rings = 1);
   //! Every leaf of `tree` gets its grid cell's corners as its region polygon.
   void leavesContourBuilding(syb::Graph* tree);
   //! Every inner node below n gets the union of its children's polygons.
@@ -106,7 +108,7 @@ class MapLayout : public syb::Algorithm {
   const std::vector<syb::node>& shareNodes() const { return shareNodes_; }
 
   // ---- State shared by the phases --------------------------------------------------------
-  std::map<syb::Vec2f, syb::node> positionIndex;
+  PositionIndex positionIndex;
   std::vector<syb::Vec2f> curvePoints;
   std::map<syb::node, std::vector<syb::node>> borderRings;
   std::map<syb::node, std::vector<syb::node>> outerRings;

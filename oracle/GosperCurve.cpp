@@ -40,13 +40,13 @@ std::uint64_t powerOf(std::uint64_t base, unsigned exponent) {
 GosperCurve::GosperCurve(syb::Graph* graph, std::vector<Vec2f>& points)
     : points_(points), graph_(graph) {}
 
-node GosperCurve::nodeOf(const Vec2f& p, Pending& pending) {
-  // One descent of the tree serves both the lookup and the insertion.
-  auto it = pointToNode_.lower_bound(p);
-  if (it != pointToNode_.end() && !(p < it->first)) return it->second;
+node GosperCurve::nodeOf(const Vec2f& p) {
+  const node known = pointToNode_.find(p);
+  if (known.isValid()) return known;
   const node n = graph_->addNode();
-  pointToNode_.emplace_hint(it, p, n);
-  pending.newPoints.emplace_back(n, p);
+  pointToNode_.insert(p, n);
+  if (pointOfId_.size() <= n.id) pointOfId_.resize(n.id + 1);
+  pointOfId_[n.id] = p;
   return n;
 }
 
@@ -70,32 +70,27 @@ void GosperCurve::addSegments(const Complex& a, const Complex& b, unsigned n, Pe
     addSegments(b, p6, n - 1, pending);
     return;
   }
-  const node from = nodeOf(toFloat(a), pending);
-  const node to = nodeOf(toFloat(b), pending);
+  const node from = nodeOf(toFloat(a));
+  const node to = nodeOf(toFloat(b));
   pending.segments.emplace_back(from, to);
 }
 
 void GosperCurve::createCurveCPP(const Complex& a, const Complex& b, unsigned n) {
-  // The point-to-node map is the only structure the recursion needs to read. Edges and the
-  // node-to-point entries are collected and added afterwards, in the same order: the result
-  // is the same, and the map's tree nodes, which every lookup descends through, are not
-  // interleaved in memory with the graph's and the other map's allocations.
+  // The segments are collected and become edges afterwards, in the same order, so that the
+  // recursion touches only the point tables.
   Pending pending;
   pending.segments.reserve(powerOf(7, n));
   addSegments(a, b, n, pending);
-  for (const auto& [v, p] : pending.newPoints) nodeToPoint_.emplace_hint(nodeToPoint_.end(), v, p);
   for (const auto& [from, to] : pending.segments) graph_->addEdge(from, to);
 }
 
 void GosperCurve::curveReindexing(node start) {
   points_.assign(graph_->numberOfNodes(), Vec2f());
-  // A dense copy of the node-to-point map: the walk jumps around the id range.
-  std::vector<Vec2f> pointOfId(graph_->nodeIdBound());
-  for (const auto& [v, p] : nodeToPoint_) pointOfId[v.id] = p;
+  pointOfId_.resize(graph_->nodeIdBound());
   std::vector<bool> visited(graph_->nodeIdBound(), false);
   std::size_t i = 0;
   for (node current = start; current.isValid();) {
-    points_[i++] = pointOfId[current.id];
+    points_[i++] = pointOfId_[current.id];
     visited[current.id] = true;
     node next;
     for (node m : syb::range(graph_->getInOutNodes(current))) {
@@ -121,9 +116,9 @@ void GosperCurve::createCurve(unsigned level, std::vector<Vec2f>& points) {
   const std::unique_ptr<syb::Graph> graph(syb::newGraph());
   GosperCurve curve(graph.get(), points);
   curve.createCurveCPP(a, b, level);
-  // The walk needs only the node-to-point map; release the point index before the output
+  // The walk needs only the points by id; release the point index before the output
   // grows to its full size.
-  curve.pointToNode_.clear();
+  curve.pointToNode_ = PositionIndex();
   curve.curveReindexing(graph->nodes().front());
 
   // Normalise so that the first segment has length 2, in single precision.

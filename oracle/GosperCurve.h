@@ -3,13 +3,13 @@
 // lattice. Leaves laid out along it in tree order end up next to each other in the plane.
 
 #include <complex>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "host/Elements.h"
 #include "host/Graph.h"
 #include "host/Vector.h"
+#include "tools/PositionIndex.h"
 
 namespace landweave {
 
@@ -38,20 +38,19 @@ class GosperCurve {
   void curveReindexing(syb::node start);
 
  private:
-  //! Segments and new points of one createCurveCPP call, handed to the graph and to the
-  //! node-to-point map when the recursion is done.
+  //! Segments of one createCurveCPP call, handed to the graph when the recursion is done.
   struct Pending {
     std::vector<std::pair<syb::node, syb::node>> segments;
-    std::vector<std::pair<syb::node, syb::Vec2f>> newPoints;
   };
 
   void addSegments(const std::complex<double>& a, const std::complex<double>& b, unsigned n,
                    Pending& pending);
-  //! The node of point p, made (and entered in the point-to-node map) when p is new.
-  syb::node nodeOf(const syb::Vec2f& p, Pending& pending);
+  //! The node of point p, made (and entered in both point tables) when p is new.
+  syb::node nodeOf(const syb::Vec2f& p);
 
-  std::map<syb::node, syb::Vec2f> nodeToPoint_;
-  std::map<syb::Vec2f, syb::node> pointToNode_;
+  //! The point of each curve node, by node id.
+  std::vector<syb::Vec2f> pointOfId_;
+  PositionIndex pointToNode_;
   std::vector<syb::Vec2f>& points_;
   syb::Graph* graph_;
 };

@@ -61,7 +61,7 @@ struct RingFixture : LayoutFixture {
   syb::Graph* grid() const { return layout->gridGraph; }
   void place(node n, const Coord& p) {
     layout->layout->setNodeValue(n, p);
-    layout->positionIndex[syb::Vec2f(p.x, p.y)] = n;
+    layout->positionIndex.assign(syb::Vec2f(p.x, p.y), n);
   }
   void embed() { layout->layout->computeEmbedding(grid()); }
   void removeEdge(edge e) {
