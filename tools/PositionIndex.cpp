@@ -11,9 +11,15 @@ using syb::Vec2f;
 namespace {
 
 //! Side of the square cells positions are hashed by. Much wider than the tolerance, so a
-//! lookup nearly always reads one cell, and much narrower than the grid's spacing (lattice
-//! steps of length 2), so a cell nearly always holds one position.
-constexpr double kCellSide = 64.0 * syb::FLOAT_ERROR;
+//! lookup nearly always reads one cell, and narrower than the grid's spacing (lattice steps
+//! are 2 to 4 long), so a cell holds about one position.
+constexpr double kCellSide = PositionIndex::kCellSide;
+
+//! Cells are hashed in square blocks of 16 x 16 whose cells take consecutive slots: the
+//! grid's passes walk the plane in spatially coherent order, so lookups in a row read the
+//! same few cache lines instead of one line each anywhere in a table larger than the cache.
+constexpr int kBlockBits = 4;
+constexpr std::size_t kBlockSlots = std::size_t{1} << (2 * kBlockBits);
 
 //! Half the width of the band a lookup searches. A little wider than the tolerance: the
 //! tolerant comparison rounds the difference of the coordinates, the band must hold every
@@ -57,9 +63,13 @@ PositionIndex::Cell PositionIndex::cellOf(const Vec2f& p) {
 }
 
 std::size_t PositionIndex::homeSlot(const Cell& c) const {
-  const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 |
-                           static_cast<std::uint32_t>(c.y);
-  return mix(key) & (slots_.size() - 1);
+  // Arithmetic shifts and masks give the block and the place in it for negative cells too.
+  const std::uint64_t block =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x >> kBlockBits)) << 32 |
+      static_cast<std::uint32_t>(c.y >> kBlockBits);
+  const std::size_t within = static_cast<std::size_t>((c.y & ((1 << kBlockBits) - 1)) << kBlockBits |
+                                                      (c.x & ((1 << kBlockBits) - 1)));
+  return (mix(block) * kBlockSlots + within) & (slots_.size() - 1);
 }
 
 void PositionIndex::prefetch(const Vec2f& p) const {
@@ -130,7 +140,7 @@ void PositionIndex::append(const Vec2f& p, node n) {
 }
 
 void PositionIndex::grow() {
-  std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+  std::vector<Slot> old(std::max(kBlockSlots, slots_.size() * 2));
   old.swap(slots_);
   for (const Slot& s : old)
     if (s.head != kNone) slots_[slotOf(s.cell)] = s;

@@ -19,6 +19,9 @@ inline constexpr std::size_t kPrefetchDistance = 8;
 
 class PositionIndex {
  public:
+  //! Side of the square cells the table hashes positions by.
+  static constexpr double kCellSide = 0.5;
+
   //! One recorded position and the node it stands for.
   struct Entry {
     syb::Vec2f position;

@@ -23,8 +23,8 @@ struct MatchCase {
 
 class PositionIndexMatch : public ::testing::TestWithParam<MatchCase> {};
 
-// The cell side is 64 tolerances; positions near k * 64 * FLOAT_ERROR straddle two cells.
-const float kCellEdge = static_cast<float>(64.0 * FLOAT_ERROR * 1000);
+// Positions near a multiple of the cell side straddle two cells.
+const float kCellEdge = static_cast<float>(PositionIndex::kCellSide * 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PositionIndexMatch,
