@@ -123,33 +123,59 @@ class Barycenter final : public PropertyAlgorithm {
     if (moving.empty()) return true;
     const Eigen::Index size = static_cast<Eigen::Index>(moving.size());
 
-    // Row of node n: deg(n) x_n - sum of moving neighbours = sum of fixed neighbours.
-    std::vector<Eigen::Triplet<double>> entries;
-    entries.reserve(std::size_t(graph->numberOfEdges()) * 2 + moving.size());
+    // Row of node n: deg(n) x_n - sum of moving neighbours = sum of fixed neighbours. The
+    // matrix is symmetric, so column n is row n; it is filled column by column in place,
+    // without the list of entries and the transposed copy an assembly from triplets needs
+    // (together twice the matrix).
     Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(size, 2);
     Eigen::MatrixXd guess(size, 2);
-    for (Eigen::Index row = 0; row < size; ++row) {
-      const node n = moving[row];
+    std::vector<unsigned> neighbours;
+    //! The moving neighbours of moving node n, ascending, each once per edge to it.
+    const auto movingNeighbours = [&](node n) {
+      neighbours.clear();
+      for (node m : graph->inOutNodes(n))
+        if (m != n && !fixed[m.id]) neighbours.push_back(unknown[m.id]);
+      std::sort(neighbours.begin(), neighbours.end());
+    };
+    Eigen::VectorXi columnSizes(size);
+    for (Eigen::Index column = 0; column < size; ++column) {
+      movingNeighbours(moving[column]);
+      const auto distinct = std::unique(neighbours.begin(), neighbours.end()) - neighbours.begin();
+      columnSizes[column] = static_cast<int>(distinct) + 1;
+    }
+    Eigen::SparseMatrix<double> laplacian(size, size);
+    laplacian.reserve(columnSizes);
+    for (Eigen::Index column = 0; column < size; ++column) {
+      const node n = moving[column];
       unsigned degree = 0;
       for (node m : graph->inOutNodes(n)) {
         if (m == n) continue;  // a loop pulls nowhere
         ++degree;
         if (fixed[m.id]) {
           const Coord& p = layout->getNodeValue(m);
-          rhs(row, 0) += p.x;
-          rhs(row, 1) += p.y;
-        } else {
-          entries.emplace_back(row, unknown[m.id], -1.0);
+          rhs(column, 0) += p.x;
+          rhs(column, 1) += p.y;
         }
       }
-      entries.emplace_back(row, row, double(degree));
+      movingNeighbours(n);
+      bool diagonalDone = false;
+      for (std::size_t k = 0; k < neighbours.size();) {
+        const unsigned row = neighbours[k];
+        std::size_t end = k;
+        while (end < neighbours.size() && neighbours[end] == row) ++end;
+        if (!diagonalDone && row > column) {
+          laplacian.insert(column, column) = double(degree);
+          diagonalDone = true;
+        }
+        laplacian.insert(row, column) = -double(end - k);
+        k = end;
+      }
+      if (!diagonalDone) laplacian.insert(column, column) = double(degree);
       const Coord& p = layout->getNodeValue(n);
-      guess(row, 0) = p.x;
-      guess(row, 1) = p.y;
+      guess(column, 0) = p.x;
+      guess(column, 1) = p.y;
     }
-    Eigen::SparseMatrix<double> laplacian(size, size);
-    laplacian.setFromTriplets(entries.begin(), entries.end());
-    entries = {};
+    laplacian.makeCompressed();
 
     Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
                              AggregationMultigrid>
