@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "app/GraphBuilder.h"
 #include "app/PipelineRun.h"
@@ -69,6 +71,46 @@ TEST(GridInvariants, GridPhaseOnTheBundledExample) {
   EXPECT_GT(treeSites, 200u);
   EXPECT_GT(bends, 0u);
   EXPECT_TRUE(syb::PlanarityTest::isPlanarEmbedding(grid));
+}
+
+TEST(GridInvariants, FarOutOnALargeCurveEverySiteAndFillerHasALatticePointOfItsOwn) {
+  // 120,000 leaves need the level-7 curve, whose far end lies where a float step exceeds
+  // the positional tolerance: a position plus a lattice step can miss the node already at
+  // that lattice point, and the filler rings would then double around every site there.
+  TreeData star;
+  star.source = "star";
+  star.records.push_back({"0", std::nullopt, "root", true, std::nullopt, 0});
+  for (unsigned i = 1; i <= 120000; ++i)
+    star.records.push_back({std::to_string(i), "0", "", false, std::nullopt, i + 1});
+  test::StagedLayout staged(star);
+  MapLayout& layout = *staged.layout;
+  {
+    test::CaptureStream out(std::cout);
+    test::CaptureStream err(std::cerr);
+    ASSERT_TRUE(layout.prepareTree());
+    ASSERT_EQ(layout.curveLevelChosen(), 7u);
+    layout.placeLeaves();
+    layout.buildGrid();
+  }
+  syb::Graph* grid = layout.gridGraph;
+  const auto* nodetype = dynamic_cast<const syb::DoubleProperty*>(grid->getProperty("nodetype"));
+  ASSERT_NE(nodetype, nullptr);
+  unsigned firstVertex = UINT_MAX;
+  for (node n : grid->nodes())
+    if (nodetype->getNodeValue(n) == 8) firstVertex = std::min(firstVertex, n.id);
+  std::vector<syb::Coord> sites;
+  for (node n : grid->nodes())
+    if (n.id < firstVertex) sites.push_back(layout.layout->getNodeValue(n));
+  ASSERT_GT(sites.size(), 120000u);
+  const std::vector<syb::Vec2f>& curve = layout.curvePoints;
+  const float step = (curve[191] - curve[193]).norm();
+  std::sort(sites.begin(), sites.end(),
+            [](const syb::Coord& a, const syb::Coord& b) { return a.x < b.x; });
+  unsigned crowded = 0;
+  for (std::size_t a = 0; a < sites.size(); ++a)
+    for (std::size_t b = a + 1; b < sites.size() && sites[b].x - sites[a].x < step / 2; ++b)
+      if (sites[a].dist(sites[b]) < step / 2) ++crowded;
+  EXPECT_EQ(crowded, 0u) << "pairs of sites and fillers closer than half a lattice step";
 }
 
 }  // namespace
