@@ -63,7 +63,8 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes, unsi
   // was made for it or sits on it by lattice coordinates: far from the origin the sum of a
   // position and a step, in single precision, can miss the node already there by more than
   // the tolerance, and every ring would then double the nodes around each site. A new
-  // node's lattice point is its parent's plus the step, exactly.
+  // node's lattice point is its parent's plus the step, exactly (for a parent off the
+  // lattice, the one its position lies on, as a later call would find it).
   //
   // A position the tables do not hold is entered with its new node, so they never hold two
   // equal positions and no node ever needs removing. After a node's turn all six of its
@@ -78,7 +79,11 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes, unsi
       for (std::size_t k = 0; k < steps.size(); ++k) {
         const Vec2f q(p.x + steps[k].x, p.y + steps[k].y);
         std::optional<LatticePoint> point;
-        if (from.point) point = *from.point + lattice->offset(k);
+        if (from.point) {
+          point = *from.point + lattice->offset(k);
+        } else if (lattice) {
+          point = lattice->pointAt(q);
+        }
         if (point && occupied.contains(*point)) continue;
         if (seen.find(q).isValid()) continue;
         const node t = grid->addNode();

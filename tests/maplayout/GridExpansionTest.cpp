@@ -84,27 +84,34 @@ TEST(ExpandGrid, TwoNodesAtOnePositionStopTheRun) {
 }
 
 TEST(ExpandGrid, ManyRingsInOneCallAddWhatOneCallPerRingAdds) {
-  const auto expand = [](unsigned calls, unsigned ringsPerCall) {
-    LayoutFixture f;
-    f.makeSubgraphs();
-    f.layout->curvePoints = test::latticeCurve();
-    f.gridNode(0, 0);
-    f.gridNode(1, 0);
-    f.gridNode(4, std::sqrt(3.0f) * 2);
-    std::vector<node> added;
-    for (unsigned c = 0; c < calls; ++c) f.layout->expandgrid(f.layout->gridGraph, added, ringsPerCall);
-    std::vector<std::pair<float, float>> positions;
-    for (node n : added) {
-      const Coord p = f.layout->layout->getNodeValue(n);
-      positions.emplace_back(p.x, p.y);
-    }
-    return positions;
+  // On a curve that is no lattice walk, and on one that is, with sites on and off its lattice.
+  const std::vector<syb::Vec2f> walk = test::latticeWalk({300, -200}, 2, 0.4);
+  const std::vector<std::pair<std::vector<syb::Vec2f>, std::vector<syb::Vec2f>>> cases = {
+      {test::latticeCurve(), {{0, 0}, {1, 0}, {4, std::sqrt(3.0f) * 2}}},
+      {walk, {walk[193], walk[150], {walk[193].x + 0.3f, walk[193].y + 0.7f}, {walk[120].x + 5.1f, walk[120].y}}},
   };
-  const auto oneByOne = expand(4, 1);
-  EXPECT_EQ(expand(1, 4), oneByOne);
-  EXPECT_EQ(expand(2, 2), oneByOne);
-  // Rings of two overlapping hexagons and a third one apart: more than one site's worth.
-  EXPECT_GT(oneByOne.size(), 6u * (1 + 2 + 3 + 4));
+  for (const auto& [curve, sites] : cases) {
+    const auto expand = [&](unsigned calls, unsigned ringsPerCall) {
+      LayoutFixture f;
+      f.makeSubgraphs();
+      f.layout->curvePoints = curve;
+      for (const syb::Vec2f& p : sites) f.gridNode(p.x, p.y);
+      std::vector<node> added;
+      for (unsigned c = 0; c < calls; ++c)
+        f.layout->expandgrid(f.layout->gridGraph, added, ringsPerCall);
+      std::vector<std::pair<float, float>> positions;
+      for (node n : added) {
+        const Coord p = f.layout->layout->getNodeValue(n);
+        positions.emplace_back(p.x, p.y);
+      }
+      return positions;
+    };
+    const auto oneByOne = expand(4, 1);
+    EXPECT_EQ(expand(1, 4), oneByOne);
+    EXPECT_EQ(expand(2, 2), oneByOne);
+    // Rings of overlapping hexagons and one apart: more than one site's worth.
+    EXPECT_GT(oneByOne.size(), 6u * (1 + 2 + 3 + 4));
+  }
 }
 
 TEST(ExpandGrid, FarFromTheOriginEveryLatticePointGetsOneNode) {
