@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a random tree as CSV (id,parent,name,size) with a fixed seed: every inner node has
 2 to 10 children, leaves lie at most 8 levels deep, leaf weights are log-normal. Nodes are
-split breadth-first until the tree holds at least the requested number of leaves."""
+split breadth-first until the tree holds at least the requested number of leaves; when the
+depth limit stops that pass early, the nodes it left as leaves by chance are split too."""
 import argparse
 import random
 import sys
@@ -18,14 +19,23 @@ parent = [None]
 depth = [0]
 leaves = 1
 cursor = 0
-while leaves < args.leaves and cursor < len(parent):
-    node = cursor
-    cursor += 1
-    if depth[node] >= args.max_depth:
-        continue
-    # Some nodes stay leaves so that depths vary.
-    if node > 0 and rng.random() < 0.25:
-        continue
+# Nodes left as leaves by chance, split after all when the breadth-first pass runs out of
+# nodes before the tree has enough leaves (the depth limit caps what one pass can reach).
+spared = []
+while leaves < args.leaves:
+    if cursor < len(parent):
+        node = cursor
+        cursor += 1
+        if depth[node] >= args.max_depth:
+            continue
+        # Some nodes stay leaves so that depths vary.
+        if node > 0 and rng.random() < 0.25:
+            spared.append(node)
+            continue
+    elif spared:
+        node = spared.pop(0)
+    else:
+        break
     children = rng.randint(2, 10)
     leaves += children - 1
     for _ in range(children):

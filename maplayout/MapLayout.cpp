@@ -44,19 +44,18 @@ bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
 //! joined new nodes to the grid (splitting edges between their neighbours), the only nodes
 //! whose edges or neighbours' positions changed. Needs finite positions and every older
 //! node embedded before the step. A node's embedding depends only on its own edges and the
-//! positions, and a second pass over an embedded node changes nothing, so each older node
-//! is embedded once however many new neighbours it has.
+//! positions, so the nodes are first marked and then embedded in one sweep in node order,
+//! each once however many new neighbours it has.
 void embedAroundNewNodes(const syb::LayoutProperty* layout, Graph* grid, unsigned firstNew) {
-  std::vector<bool> embedded(grid->nodeIdBound(), false);
-  for (node n : grid->nodes()) {
+  std::vector<bool> marked(grid->nodeIdBound(), false);
+  const std::vector<node>& nodes = grid->nodes();
+  for (node n : nodes) {
     if (n.id < firstNew) continue;
-    layout->computeEmbedding(n, grid);
-    for (node m : grid->inOutNodes(n)) {
-      if (m.id >= firstNew || embedded[m.id]) continue;
-      embedded[m.id] = true;
-      layout->computeEmbedding(m, grid);
-    }
+    marked[n.id] = true;
+    for (node m : grid->inOutNodes(n)) marked[m.id] = true;
   }
+  for (node n : nodes)
+    if (marked[n.id]) layout->computeEmbedding(n, grid);
 }
 
 //! One more than the largest node id the position index holds (0 when it is empty): the
