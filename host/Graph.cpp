@@ -182,22 +182,20 @@ Graph::~Graph() {
 
 void Graph::enterNode(node n) {
   if (nodes_.contains(n)) return;
-  if (n.id >= inDeg_.size()) {
-    const std::size_t size = std::max<std::size_t>(n.id + 1, inDeg_.size() * 3 / 2);
-    inDeg_.resize(size, 0);
-    outDeg_.resize(size, 0);
+  if (n.id >= degrees_.size()) {
+    const std::size_t size = std::max<std::size_t>(n.id + 1, degrees_.size() * 3 / 2);
+    degrees_.resize(size);
   }
   nodes_.add(n);
-  inDeg_[n.id] = 0;
-  outDeg_[n.id] = 0;
+  degrees_[n.id] = Degrees();
 }
 
 void Graph::enterEdge(edge e) {
   if (edges_.contains(e)) return;
   const auto& st = ends()[e.id];
   edges_.add(e);
-  ++outDeg_[st.first.id];
-  ++inDeg_[st.second.id];
+  ++degrees_[st.first.id].out;
+  ++degrees_[st.second.id].in;
 }
 
 node Graph::addNode() {
@@ -258,8 +256,7 @@ void Graph::removeNodeHere(node n) {
   if (!nodes_.contains(n)) return;
   for (Graph* sg : subgraphList_) sg->removeNodeHere(n);
   nodes_.remove(n);
-  inDeg_[n.id] = 0;
-  outDeg_[n.id] = 0;
+  degrees_[n.id] = Degrees();
 }
 
 void Graph::removeEdgeHere(edge e) {
@@ -267,8 +264,8 @@ void Graph::removeEdgeHere(edge e) {
   for (Graph* sg : subgraphList_) sg->removeEdgeHere(e);
   const auto& st = ends()[e.id];
   edges_.remove(e);
-  --outDeg_[st.first.id];
-  --inDeg_[st.second.id];
+  --degrees_[st.first.id].out;
+  --degrees_[st.second.id].in;
 }
 
 void Graph::eraseEdgeFromRoot(edge e) {
@@ -361,10 +358,10 @@ void Graph::reverse(edge e) {
     Graph* g = stack.back();
     stack.pop_back();
     if (!g->edges_.contains(e)) continue;
-    --g->outDeg_[st.first.id];
-    --g->inDeg_[st.second.id];
-    ++g->outDeg_[st.second.id];
-    ++g->inDeg_[st.first.id];
+    --g->degrees_[st.first.id].out;
+    --g->degrees_[st.second.id].in;
+    ++g->degrees_[st.second.id].out;
+    ++g->degrees_[st.first.id].in;
     for (Graph* sg : g->subgraphList_) stack.push_back(sg);
   }
   std::swap(st.first, st.second);
@@ -427,7 +424,7 @@ void Graph::incidentEdges(node n, std::vector<edge>& out) const {
 
 node Graph::getSource() const {
   for (node n : nodes_.items())
-    if (inDeg_[n.id] == 0) return n;
+    if (degrees_[n.id].in == 0) return n;
   return node();
 }
 
@@ -474,8 +471,7 @@ Graph* Graph::addCloneSubGraph(const std::string& name, bool, bool) {
   // The copy's tables get their final sizes at once.
   sg->nodes_.reserve(numberOfNodes());
   sg->nodes_.reserveIds(nodeIdBound());
-  sg->inDeg_.resize(nodeIdBound(), 0);
-  sg->outDeg_.resize(nodeIdBound(), 0);
+  sg->degrees_.resize(nodeIdBound());
   for (node n : nodes()) sg->enterNode(n);
   sg->edges_.reserve(numberOfEdges());
   sg->edges_.reserveIds(edgeIdBound());

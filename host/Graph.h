@@ -80,9 +80,11 @@ class Graph {
   }
 
   //! Degrees in this graph; 0 for a node that is not an element.
-  unsigned deg(node n) const { return indeg(n) + outdeg(n); }
-  unsigned indeg(node n) const { return n.id < inDeg_.size() ? inDeg_[n.id] : 0; }
-  unsigned outdeg(node n) const { return n.id < outDeg_.size() ? outDeg_[n.id] : 0; }
+  unsigned deg(node n) const {
+    return n.id < degrees_.size() ? degrees_[n.id].in + degrees_[n.id].out : 0;
+  }
+  unsigned indeg(node n) const { return n.id < degrees_.size() ? degrees_[n.id].in : 0; }
+  unsigned outdeg(node n) const { return n.id < degrees_.size() ? degrees_[n.id].out : 0; }
   unsigned numberOfNodes() const { return nodes_.size(); }
   unsigned numberOfEdges() const { return edges_.size(); }
 
@@ -212,8 +214,12 @@ class Graph {
   std::string name_;
   ElementList<node> nodes_;
   ElementList<edge> edges_;
-  std::vector<unsigned> inDeg_;
-  std::vector<unsigned> outDeg_;
+  //! A node's degrees in this graph, side by side: adding or removing an edge touches one
+  //! entry per end.
+  struct Degrees {
+    unsigned in = 0, out = 0;
+  };
+  std::vector<Degrees> degrees_;
   std::vector<Graph*> subgraphList_;
   std::map<std::string, std::unique_ptr<PropertyInterface>> properties_;
 };
