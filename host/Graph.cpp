@@ -153,12 +153,13 @@ class ListIterator final : public Iterator<T> {
 };
 
 //! Appends e to an adjacency list. Capacities follow the allocator's block sizes (a block
-//! of 16k + 8 usable bytes holds 4k + 2 edges): most nodes of a grid end with 3 to 8 edges,
-//! which then take one or two allocations and no unused block space.
+//! of 16k + 8 usable bytes holds 4k + 2 edges). Most nodes of a grid end with 6 to 10 edges
+//! (a Voronoi vertex has three spokes and three sides, then a bend or two), which then take
+//! a single allocation.
 void appendToAdjacency(std::vector<edge>& adjacency, edge e) {
   if (adjacency.size() == adjacency.capacity()) {
     const std::size_t capacity = adjacency.capacity();
-    adjacency.reserve(capacity < 6 ? 6 : capacity < 30 ? capacity + 4 : capacity + capacity / 2);
+    adjacency.reserve(capacity < 10 ? 10 : capacity < 30 ? capacity + 4 : capacity + capacity / 2);
   }
   adjacency.push_back(e);
 }
