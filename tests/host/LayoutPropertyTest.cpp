@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,42 @@ TEST(LayoutComputeEmbedding, ManyEdgesTiesAndNaNAnglesFollowTheStableSort) {
   const Edges expected = expectedOrder(g.get(), layout, centre);
   layout.computeEmbedding(centre, g.get());
   EXPECT_EQ(g->incidentEdges(centre), expected);
+}
+
+TEST(LayoutComputeEmbedding, AwkwardDirectionsFollowTheStableSortByAtan2) {
+  // Directions on and next to the axes, on both sides of the negative x-axis where atan2
+  // jumps from pi to -pi, collinear ends at several distances, nearly collinear ones, the
+  // centre itself and infinite coordinates, in random order around a far-out centre.
+  const float inf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(11);
+  for (unsigned round = 0; round < 300; ++round) {
+    std::unique_ptr<Graph> g(newGraph());
+    LayoutProperty layout(g.get());
+    const node centre = g->addNode();
+    const Coord c(round % 2 ? 1000.5f : 0.0f, round % 3 ? -3000.25f : 0.0f);
+    layout.setNodeValue(centre, c);
+    std::vector<Coord> pool = {{c.x + 1, c.y},         {c.x - 1, c.y},        {c.x, c.y + 1},
+                               {c.x, c.y - 1},         {c.x - 2, c.y},        {c.x + 3, c.y},
+                               {c.x - 1, c.y + 1e-3f}, {c.x - 1, c.y - 1e-3f}, {c.x - 2, c.y - 2e-3f},
+                               {c.x + 1, c.y + 1},     {c.x + 2, c.y + 2},    {c.x + 4, c.y + 4},
+                               {c.x + 1, c.y + 1.0001f}, {c.x, c.y},          {inf, c.y},
+                               {c.x, -inf},            {inf, inf},            {-inf, c.y + 1}};
+    std::uniform_real_distribution<float> offset(-5, 5);
+    for (unsigned k = 0; k < 10; ++k) pool.push_back({c.x + offset(random), c.y + offset(random)});
+    std::shuffle(pool.begin(), pool.end(), random);
+    const std::size_t degree = 2 + random() % (pool.size() - 1);
+    for (std::size_t i = 0; i < degree; ++i) {
+      const node m = g->addNode();
+      layout.setNodeValue(m, pool[i]);
+      if (random() % 2)
+        g->addEdge(centre, m);
+      else
+        g->addEdge(m, centre);
+    }
+    const Edges expected = expectedOrder(g.get(), layout, centre);
+    layout.computeEmbedding(centre, g.get());
+    ASSERT_EQ(g->incidentEdges(centre), expected) << "round " << round;
+  }
 }
 
 }  // namespace
