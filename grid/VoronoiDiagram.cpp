@@ -79,6 +79,8 @@ void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph) {
   runTriangle(positions, triangles);
   if (triangles.empty()) return;
 
+  // One vertex node per triangle, three spokes and about one and a half sides each.
+  graph->reserve(triangles.size(), 5 * triangles.size());
   SideTable firstTriangleOfSide(3 * triangles.size());
   for (const auto& triangle : triangles) {
     const node s0 = sites[triangle[0]];

@@ -48,6 +48,8 @@ class ElementList {
   }
 
   void reserve(std::size_t n) { items_.reserve(n); }
+  //! Room for `more` elements beyond the slots used now.
+  void reserveMore(std::size_t more) { items_.reserve(items_.size() + more); }
   //! Room for ids below `bound` without regrowing the position table.
   void reserveIds(std::size_t bound) { pos_.reserve(bound); }
 

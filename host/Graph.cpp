@@ -184,7 +184,10 @@ Graph::~Graph() {
 void Graph::enterNode(node n) {
   if (nodes_.contains(n)) return;
   if (n.id >= degrees_.size()) {
-    const std::size_t size = std::max<std::size_t>(n.id + 1, degrees_.size() * 3 / 2);
+    // Within the reserved room the table grows to the id; beyond it, by half at least.
+    const std::size_t size = n.id < degrees_.capacity()
+                                 ? std::size_t(n.id) + 1
+                                 : std::max<std::size_t>(n.id + 1, degrees_.size() * 3 / 2);
     degrees_.resize(size);
   }
   nodes_.add(n);
@@ -216,6 +219,21 @@ void Graph::enterNodeOnPath(node n) {
 void Graph::enterEdgeOnPath(edge e) {
   if (super_) super_->enterEdgeOnPath(e);
   enterEdge(e);
+}
+
+void Graph::reserve(std::size_t nodes, std::size_t edges) {
+  RootData& data = rootData();
+  const std::size_t nodeBound = data.nextNode + nodes;
+  const std::size_t edgeBound = data.nextEdge + edges;
+  data.adjacency.reserve(nodeBound);
+  data.ends.reserve(edgeBound);
+  for (Graph* g = this; g; g = g->super_) {
+    g->nodes_.reserveMore(nodes);
+    g->nodes_.reserveIds(nodeBound);
+    g->edges_.reserveMore(edges);
+    g->edges_.reserveIds(edgeBound);
+    g->degrees_.reserve(nodeBound);
+  }
 }
 
 void Graph::addNodes(unsigned count, std::vector<node>* added) {

@@ -58,6 +58,9 @@ class Graph {
   //! Adds `count` new nodes; their ids are appended to `added` when it is not null.
   void addNodes(unsigned count, std::vector<node>* added = nullptr);
   edge addEdge(node source, node target);
+  //! Makes room for `nodes` new nodes and `edges` new edges in this graph and every graph
+  //! above it, so that adding them moves none of their tables. Changes nothing else.
+  void reserve(std::size_t nodes, std::size_t edges);
   //! Adds an edge of the parent graph; both ends must already be elements of this graph.
   void addEdge(edge e);
   void delNode(node n, bool deleteInAllGraphs = false);
