@@ -232,6 +232,36 @@ TEST(GraphHierarchy, AddNodeOnANestedSubgraphEntersEveryGraphOnThePathOnly) {
   EXPECT_EQ(leaf->getRoot(), root.get());
 }
 
+TEST(GraphHierarchy, ReservingRoomChangesNothingTheGraphsShow) {
+  // The same nested additions with and without room reserved first, the reserved room
+  // both larger and smaller than what is then added.
+  const auto build = [](std::size_t nodes, std::size_t edges) {
+    auto root = makeGraph();
+    Graph* mid = root->addSubGraph(nullptr, "mid");
+    Graph* leaf = mid->addSubGraph(nullptr, "leaf");
+    for (int k = 0; k < 5; ++k) root->addNode();
+    if (nodes || edges) leaf->reserve(nodes, edges);
+    std::vector<node> added;
+    for (int k = 0; k < 40; ++k) added.push_back(leaf->addNode());
+    for (int k = 0; k + 1 < 40; ++k) leaf->addEdge(added[k], added[(k * 7 + 3) % 40]);
+    std::vector<std::vector<unsigned>> seen;
+    for (const Graph* g : {static_cast<const Graph*>(root.get()), static_cast<const Graph*>(mid),
+                           static_cast<const Graph*>(leaf)}) {
+      std::vector<unsigned> view;
+      for (node n : g->nodes()) {
+        view.insert(view.end(), {n.id, g->indeg(n), g->outdeg(n), g->deg(n)});
+        for (edge e : g->incidentEdges(n)) view.push_back(e.id);
+      }
+      seen.push_back(view);
+    }
+    return seen;
+  };
+  const auto plain = build(0, 0);
+  EXPECT_EQ(build(100, 200), plain);
+  EXPECT_EQ(build(3, 2), plain);
+  EXPECT_EQ(plain[0].size(), plain[1].size() + 5 * 4);
+}
+
 TEST(GraphHierarchy, CloneFollowsTheParentsOrderNotTheRoots) {
   auto root = makeGraph();
   const Nodes n = addNodes(root.get(), 3);
