@@ -2,6 +2,7 @@
 // nodes between the cells of two tree sites, the position index, the hull and relaxation.
 
 #include <algorithm>
+#include <cassert>
 #include <iostream>
 #include <string>
 
@@ -46,6 +47,13 @@ void MapLayout::addBends() {
   std::vector<node> siteNeighbours;
   std::vector<node> shared;
   const std::vector<edge> snapshot = gridGraph->edges();
+  // Room for a bend on every edge between two nodes that are no tree sites, at most, and
+  // its four edges.
+  std::size_t candidates = 0;
+  for (edge e : snapshot)
+    if (!treeGraph->isElement(gridGraph->source(e)) && !treeGraph->isElement(gridGraph->target(e)))
+      ++candidates;
+  gridGraph->reserve(candidates, 4 * candidates);
   for (edge e : snapshot) {
     const node s = gridGraph->source(e);
     const node t = gridGraph->target(e);
@@ -63,9 +71,12 @@ void MapLayout::addBends() {
     const Coord& pt = layout->getNodeValue(t);
     const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
     const Vec2f key(middle.x, middle.y);
-    if (positionIndex.find(key).isValid()) continue;
+    // New nodes take the id bound as their id, so the node about to be made can enter the
+    // index in the same probe that finds the position free.
+    const node next(gridGraph->nodeIdBound());
+    if (!positionIndex.insert(key, next).second) continue;
     const node b = gridGraph->addNode();
-    positionIndex.assign(key, b);
+    assert(b == next);
     layout->setNodeValue(b, middle);
     gridGraph->delEdge(e, false);
     gridGraph->addEdge(s, b);
