@@ -169,8 +169,14 @@ void MapLayout::buildGrid() {
   std::cout << "Generate grid ... " << std::flush;
   for (node n : g->nodes())
     if (g->outdeg(n) == 0) gridGraph->addNode(n);
-  savedEdgeOrders_.assign(g->nodeIdBound(), {});
-  for (node n : g->nodes()) savedEdgeOrders_[n.id] = g->incidentEdges(n);
+  savedEdgeRanges_.assign(g->nodeIdBound(), {0, 0});
+  savedEdges_.clear();
+  savedEdges_.reserve(2 * std::size_t(g->numberOfEdges()));
+  for (node n : g->nodes()) {
+    const std::size_t start = savedEdges_.size();
+    for (syb::edge e : g->inOutEdges(n)) savedEdges_.push_back(e);
+    savedEdgeRanges_[n.id] = {start, static_cast<unsigned>(savedEdges_.size() - start)};
+  }
   for (node n : g->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
     positionIndex.assign(syb::Vec2f(p.x, p.y), n);
@@ -203,14 +209,19 @@ void MapLayout::buildRegions() {
   std::cout << "[completed]" << std::endl;
 
   std::cout << "Merges polygons recursively : " << std::flush;
+  std::vector<syb::edge> order;
   for (node n : treeGraph->nodes()) {
     // Only the edges still in the tree subgraph can be put back in their order.
-    std::vector<syb::edge> order;
-    for (syb::edge e : savedEdgeOrders_[n.id])
-      if (treeGraph->isElement(e)) order.push_back(e);
+    order.clear();
+    if (n.id < savedEdgeRanges_.size()) {
+      const auto [start, count] = savedEdgeRanges_[n.id];
+      for (std::size_t k = start; k < start + count; ++k)
+        if (treeGraph->isElement(savedEdges_[k])) order.push_back(savedEdges_[k]);
+    }
     if (order.size() == treeGraph->deg(n)) treeGraph->setEdgeOrder(n, order);
   }
-  savedEdgeOrders_ = {};
+  savedEdges_ = {};
+  savedEdgeRanges_ = {};
   dfsMerging(treeGraph, root_);
   printGridCounts(gridGraph);
   // buildGrid left every grid node embedded and nothing since moved a grid node or changed

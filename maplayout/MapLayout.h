@@ -127,8 +127,10 @@ class MapLayout : public syb::Algorithm {
   Parameters parameters_;
   unsigned level_ = 3;
   std::vector<syb::node> shareNodes_;
-  //! Every node's incident edges as they stood before the grid was built.
-  std::vector<std::vector<syb::edge>> savedEdgeOrders_;
+  //! Every node's incident edges as they stood before the grid was built: one flat list,
+  //! and per node id where its stretch starts and how long it is.
+  std::vector<syb::edge> savedEdges_;
+  std::vector<std::pair<std::size_t, unsigned>> savedEdgeRanges_;
 };
 
 }  // namespace landweave
