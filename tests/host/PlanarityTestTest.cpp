@@ -10,20 +10,15 @@
 #include "host/Graph.h"
 #include "host/PlanarityTest.h"
 #include "host/Property.h"
+#include "support/EdgeListGraph.h"
 
 namespace syb {
 namespace {
 
-using Pairs = std::vector<std::pair<unsigned, unsigned>>;
+using test::Pairs;
 
-struct Map {
-  std::unique_ptr<Graph> g{newGraph()};
-  std::vector<node> n;
-  std::vector<edge> e;
-  Map(unsigned nodes, const Pairs& edges) {
-    g->addNodes(nodes, &n);
-    for (auto [s, t] : edges) e.push_back(g->addEdge(n[s], n[t]));
-  }
+struct Map : test::EdgeListGraph {
+  using EdgeListGraph::EdgeListGraph;
   //! Sets the cyclic order of node v to the edges of the given indices.
   void rotate(unsigned v, const std::vector<unsigned>& order) {
     std::vector<edge> edges;

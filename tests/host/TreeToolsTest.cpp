@@ -13,21 +13,13 @@
 #include "host/Graph.h"
 #include "host/TreeTest.h"
 #include "host/TreeTools.h"
+#include "support/EdgeListGraph.h"
 
 namespace syb {
 namespace {
 
-using Pairs = std::vector<std::pair<unsigned, unsigned>>;
-
-struct Input {
-  std::unique_ptr<Graph> g{newGraph()};
-  std::vector<node> n;
-  std::vector<edge> e;
-  Input(unsigned nodes, const Pairs& edges) {
-    g->addNodes(nodes, &n);
-    for (auto [s, t] : edges) e.push_back(g->addEdge(n[s], n[t]));
-  }
-};
+using test::Pairs;
+using Input = test::EdgeListGraph;
 
 //! Greatest hop distance from `from` to the nodes of `tree`, directions ignored.
 unsigned eccentricity(const Graph* tree, node from) {
