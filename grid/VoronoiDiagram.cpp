@@ -81,7 +81,10 @@ void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph) {
 
   // One vertex node per triangle, three spokes and about one and a half sides each.
   graph->reserve(triangles.size(), 5 * triangles.size());
-  SideTable firstTriangleOfSide(3 * triangles.size());
+  // An inner side belongs to two triangles and a hull side to one: T triangles with h hull
+  // sides have (3T + h) / 2 distinct sides, about 1.5 T, and at most 2T + 1 (h <= T + 2).
+  // Sized for 1.5 T, the table is under half full and can never fill.
+  SideTable firstTriangleOfSide(triangles.size() * 3 / 2 + 64);
   for (const auto& triangle : triangles) {
     const node s0 = sites[triangle[0]];
     const node s1 = sites[triangle[1]];

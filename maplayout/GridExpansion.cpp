@@ -85,9 +85,9 @@ void MapLayout::expandgrid(syb::Graph* grid, std::vector<node>& addedNodes, unsi
           point = lattice->pointAt(q);
         }
         if (point && occupied.contains(*point)) continue;
-        if (seen.find(q).isValid()) continue;
+        // New nodes take the id bound as their id: the probe that finds q free enters it.
+        if (!seen.insert(q, node(grid->nodeIdBound())).second) continue;
         const node t = grid->addNode();
-        seen.insert(q, t);
         if (point) occupied.insert(*point);
         positions->setNodeValue(t, syb::Coord(q.x, q.y, 0));
         positionIndex.assign(q, t);

@@ -54,6 +54,7 @@ void MapLayout::addBends() {
     if (!treeGraph->isElement(gridGraph->source(e)) && !treeGraph->isElement(gridGraph->target(e)))
       ++candidates;
   gridGraph->reserve(candidates, 4 * candidates);
+  positionIndex.reserve(positionIndex.size() + candidates);
   for (edge e : snapshot) {
     const node s = gridGraph->source(e);
     const node t = gridGraph->target(e);

@@ -177,12 +177,19 @@ void MapLayout::buildGrid() {
     for (syb::edge e : g->inOutEdges(n)) savedEdges_.push_back(e);
     savedEdgeRanges_[n.id] = {start, static_cast<unsigned>(savedEdges_.size() - start)};
   }
+  positionIndex.reserve(g->numberOfNodes());
   for (node n : g->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
     positionIndex.assign(syb::Vec2f(p.x, p.y), n);
   }
   std::vector<node> addedNodes;
   expandgrid(gridGraph, addedNodes, level_);
+  // Room for the Voronoi grid and the bends at once, so that their tables move once rather
+  // than once per step: S sites make about 2S triangles, each a vertex node with three
+  // spokes and one and a half sides, and each side may take a bend node and four edges.
+  // Room that is never used is never touched, and costs no memory.
+  const std::size_t sites = gridGraph->numberOfNodes();
+  gridGraph->reserve(5 * sites, 21 * sites);
   voronoiAndTrim();
   std::cerr << "add bends ...";
   // voronoiAndTrim has just embedded the whole grid; bends only touch their neighbours.

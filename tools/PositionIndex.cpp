@@ -139,8 +139,10 @@ void PositionIndex::append(const Vec2f& p, node n) {
   records_[head].next = index;
 }
 
-void PositionIndex::grow() {
-  std::vector<Slot> old(std::max(kBlockSlots, slots_.size() * 2));
+void PositionIndex::grow() { rehash(std::max(kBlockSlots, slots_.size() * 2)); }
+
+void PositionIndex::rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
   old.swap(slots_);
   for (const Slot& s : old)
     if (s.head != kNone) slots_[slotOf(s.cell)] = s;
@@ -148,7 +150,9 @@ void PositionIndex::grow() {
 
 void PositionIndex::reserve(std::size_t entries) {
   records_.reserve(entries);
-  while (slots_.size() < 2 * entries) grow();
+  std::size_t slotCount = std::max(kBlockSlots, slots_.size());
+  while (slotCount < 2 * entries) slotCount *= 2;
+  if (slotCount != slots_.size()) rehash(slotCount);
 }
 
 void PositionIndex::clear() {

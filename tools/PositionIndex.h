@@ -73,6 +73,8 @@ class PositionIndex {
   std::uint32_t match(const syb::Vec2f& p) const;
   void append(const syb::Vec2f& p, syb::node n);
   void grow();
+  //! Moves the cells into a table of `slotCount` slots (a power of two).
+  void rehash(std::size_t slotCount);
 
   //! An entry and the next entry of the same cell (kNone at the end of the cell's chain).
   struct Record {

@@ -116,5 +116,30 @@ TEST(ComputeVoronoiDiagram, EveryVertexPositionIsFinite) {
   }
 }
 
+TEST(ComputeVoronoiDiagram, SitesAllOnTheHullJoinEveryPairOfNeighbouringTriangles) {
+  // Sites on a parabola are all on the hull, and no four are co-circular (four points of a
+  // parabola are co-circular only when their abscissas sum to zero): n sites make n - 2
+  // triangles with n hull sides and n - 3 inner sides, the most sides a triangulation of
+  // that many triangles can have.
+  constexpr int n = 3000;
+  std::vector<Coord> points;
+  for (int i = 1; i <= n; ++i) {
+    const float x = float(i) * 0.01f;
+    points.emplace_back(x, x * x);
+  }
+  Sites s(points);
+  VoronoiGridBuilder::computeVoronoiDiagram(s.graph.get());
+  const std::vector<node> vertices = s.vertices();
+  ASSERT_EQ(vertices.size(), std::size_t(n - 2));
+  unsigned sides = 0;
+  for (edge e : s.graph->edges()) {
+    const bool fromVertex = s.graph->source(e).id >= unsigned(n);
+    const bool toVertex = s.graph->target(e).id >= unsigned(n);
+    if (fromVertex && toVertex) ++sides;
+  }
+  EXPECT_EQ(sides, unsigned(n - 3));
+  EXPECT_EQ(s.graph->numberOfEdges(), 3u * (n - 2) + (n - 3));
+}
+
 }  // namespace
 }  // namespace syb
