@@ -51,6 +51,13 @@ void insertionSortByAngle(std::vector<Spoke>& spokes) {
 
 }  // namespace
 
+bool LayoutProperty::angleBefore(const Coord& centre, const Coord& a, const Coord& b) {
+  const Spoke sa{static_cast<double>(a.x) - centre.x, static_cast<double>(a.y) - centre.y, edge()};
+  const Spoke sb{static_cast<double>(b.x) - centre.x, static_cast<double>(b.y) - centre.y, edge()};
+  if (std::isnan(sa.x) || std::isnan(sa.y) || std::isnan(sb.x) || std::isnan(sb.y)) return false;
+  return angleLess(sa, sb);
+}
+
 void LayoutProperty::computeEmbedding(node n, Graph* g) const {
   if (g->deg(n) < 2) return;
   // Scratch buffers reused from call to call: the whole grid is embedded many times.

@@ -121,6 +121,10 @@ class LayoutProperty : public AbstractProperty<Coord> {
   void computeEmbedding(node n, Graph* g) const;
   //! computeEmbedding(n, g) for every node of g.
   void computeEmbedding(Graph* g) const;
+  //! Whether computeEmbedding puts an edge from `centre` to `a` before one to `b`: the
+  //! angle of the direction to a is smaller. False for equal angles (the edges then keep
+  //! their previous order) and whenever a coordinate is NaN.
+  static bool angleBefore(const Coord& centre, const Coord& a, const Coord& b);
 };
 
 }  // namespace syb

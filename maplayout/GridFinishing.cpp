@@ -39,11 +39,10 @@ void MapLayout::voronoiAndTrim() {
     if (p.x > maxX || p.x < minX || p.y > maxY || p.y < minY) gridGraph->delNode(n, true);
   }
   gridClean(gridGraph);
-  layout->computeEmbedding(gridGraph);
   std::cerr << " ok..." << std::flush;
 }
 
-void MapLayout::addBends() {
+void MapLayout::addBends(bool embedded) {
   std::vector<node> siteNeighbours;
   std::vector<node> shared;
   const std::vector<edge> snapshot = gridGraph->edges();
@@ -67,9 +66,14 @@ void MapLayout::addBends() {
       if (std::find(siteNeighbours.begin(), siteNeighbours.end(), m) != siteNeighbours.end())
         shared.push_back(m);
     if (shared.size() != 2) continue;
+    // The two sites in the order t's embedded edges list them: by angle around t, ties
+    // in their previous order. When the grid is embedded, they come in that order already.
+    const Coord& pt = layout->getNodeValue(t);
+    if (!embedded && syb::LayoutProperty::angleBefore(pt, layout->getNodeValue(shared[1]),
+                                                      layout->getNodeValue(shared[0])))
+      std::swap(shared[0], shared[1]);
 
     const Coord& ps = layout->getNodeValue(s);
-    const Coord& pt = layout->getNodeValue(t);
     const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
     const Vec2f key(middle.x, middle.y);
     // New nodes take the id bound as their id, so the node about to be made can enter the

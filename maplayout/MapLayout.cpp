@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 
 #include "host/ConnectedTest.h"
 #include "host/DataSet.h"
@@ -36,6 +37,17 @@ bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
   for (node n : grid->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  }
+  return true;
+}
+
+//! True when every grid node's coordinates are finite and so are the midpoints of any two
+//! positions (each coordinate at most half the largest float).
+bool positionsWithFiniteMidpoints(const Graph* grid, const syb::LayoutProperty* layout) {
+  constexpr float bound = std::numeric_limits<float>::max() / 2;
+  for (node n : grid->nodes()) {
+    const syb::Coord& p = layout->getNodeValue(n);
+    if (!(std::abs(p.x) <= bound && std::abs(p.y) <= bound)) return false;
   }
   return true;
 }
@@ -164,9 +176,8 @@ void MapLayout::placeLeaves() {
   std::cout << "[completed]" << std::endl;
 }
 
-void MapLayout::buildGrid() {
+void MapLayout::seedGrid() {
   Graph* const g = graph;
-  std::cout << "Generate grid ... " << std::flush;
   for (node n : g->nodes())
     if (g->outdeg(n) == 0) gridGraph->addNode(n);
   savedEdgeRanges_.assign(g->nodeIdBound(), {0, 0});
@@ -184,6 +195,11 @@ void MapLayout::buildGrid() {
   }
   std::vector<node> addedNodes;
   expandgrid(gridGraph, addedNodes, level_);
+}
+
+void MapLayout::buildGrid() {
+  std::cout << "Generate grid ... " << std::flush;
+  seedGrid();
   // Room for the Voronoi grid and the bends at once, so that their tables move once rather
   // than once per step: S sites make about 2S triangles, each a vertex node with three
   // spokes and one and a half sides, and each side may take a bend node and four edges.
@@ -191,21 +207,21 @@ void MapLayout::buildGrid() {
   const std::size_t sites = gridGraph->numberOfNodes();
   gridGraph->reserve(5 * sites, 21 * sites);
   voronoiAndTrim();
+  // The grid is embedded after trimming and again after the bends. Embedding sorts each
+  // node's edges by angle, keeping ties in their previous order, so with angles that are
+  // never NaN the second pass gives the same order whether or not the first one ran: the
+  // bends delete edges and append new ones, which changes no tie's order. The only thing
+  // the bends read of the first pass is the order of two sites around a node, which they
+  // can work out themselves. So with positions whose midpoints are finite, one pass after
+  // the bends does. Otherwise both passes run, and a third after the index rebuild, since
+  // with NaN angles a pass can still move edges that the one before placed.
+  const bool finite = positionsWithFiniteMidpoints(gridGraph, layout);
+  if (!finite) layout->computeEmbedding(gridGraph);
   std::cerr << "add bends ...";
-  // voronoiAndTrim has just embedded the whole grid; bends only touch their neighbours.
-  const unsigned firstBend = g->nodeIdBound();
-  addBends();
-  // Checked after the bends are made: it covers the positions of that pass and theirs.
-  const bool finite = positionsFinite(gridGraph, layout);
-  if (finite) {
-    embedAroundNewNodes(layout, gridGraph, firstBend);
-  } else {
-    layout->computeEmbedding(gridGraph);
-  }
+  addBends(!finite);
+  layout->computeEmbedding(gridGraph);
   std::cerr << "ok...";
   rebuildPositionIndex();
-  // The index rebuild changes neither edges nor positions: a second pass would find every
-  // node in order already, unless some angle is NaN.
   if (!finite) layout->computeEmbedding(gridGraph);
   std::cout << "[completed]" << std::endl;
 }

@@ -59,6 +59,9 @@ class MapLayout : public syb::Algorithm {
   void placeLeaves();
   //! The grid subgraph: sites, filler rings, Voronoi grid, trimming, cleaning, bends.
   void buildGrid();
+  //! The first part of buildGrid: the tree sites enter the grid, the tree's edge orders are
+  //! saved, the position index is built and the filler rings are added.
+  void seedGrid();
   //! Leaf polygons, merged inner polygons, polygon check, border rings.
   void buildRegions();
   //! Hull closing, chords, relaxation.
@@ -91,8 +94,12 @@ class MapLayout : public syb::Algorithm {
   void cleanup();
 
   // Grid finishing steps, in the order the driver runs them.
+  //! The Voronoi grid trimmed to the sites' box and cleaned; not embedded.
   void voronoiAndTrim();
-  void addBends();
+  //! Splits the edges between the cells of two tree sites. `embedded` tells whether every
+  //! grid node's edges are in the order computeEmbedding gives them; if not, the bends take
+  //! the two sites in that order all the same, which needs finite positions.
+  void addBends(bool embedded);
   void rebuildPositionIndex();
   void closeHull();
   void relaxGrid();

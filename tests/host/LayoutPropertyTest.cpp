@@ -147,5 +147,40 @@ TEST(LayoutComputeEmbedding, AwkwardDirectionsFollowTheStableSortByAtan2) {
   }
 }
 
+TEST(LayoutAngleBefore, TellsTheOrderTheEmbeddingGivesTwoEdges) {
+  // Two edges made towards a and then b: the embedding swaps them exactly when b's angle
+  // comes first; equal angles keep them as they are.
+  const float inf = std::numeric_limits<float>::infinity();
+  const Coord c(1000.5f, -3000.25f);
+  std::vector<Coord> pool = {{c.x + 1, c.y},          {c.x - 1, c.y},         {c.x, c.y + 1},
+                             {c.x, c.y - 1},          {c.x - 2, c.y},         {c.x - 1, c.y + 1e-3f},
+                             {c.x - 1, c.y - 1e-3f},  {c.x + 1, c.y + 1},     {c.x + 3, c.y + 3},
+                             {c.x + 1, c.y + 1.0001f}, {c.x, c.y},            {inf, c.y},
+                             {c.x, -inf}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> offset(-5, 5);
+  for (unsigned k = 0; k < 20; ++k) pool.push_back({c.x + offset(random), c.y + offset(random)});
+  unsigned swapped = 0;
+  for (const Coord& a : pool)
+    for (const Coord& b : pool) {
+      std::unique_ptr<Graph> g(newGraph());
+      LayoutProperty layout(g.get());
+      const node centre = g->addNode(), na = g->addNode(), nb = g->addNode();
+      layout.setNodeValue(centre, c);
+      layout.setNodeValue(na, a);
+      layout.setNodeValue(nb, b);
+      const edge ea = g->addEdge(centre, na), eb = g->addEdge(centre, nb);
+      layout.computeEmbedding(centre, g.get());
+      const bool bFirst = g->incidentEdges(centre) == Edges{eb, ea};
+      ASSERT_EQ(LayoutProperty::angleBefore(c, b, a), bFirst)
+          << "(" << a.x << "," << a.y << ") then (" << b.x << "," << b.y << ")";
+      swapped += bFirst;
+    }
+  EXPECT_GT(swapped, pool.size());
+  const Coord nan(std::numeric_limits<float>::quiet_NaN(), 0);
+  EXPECT_FALSE(LayoutProperty::angleBefore(c, nan, pool[0]));
+  EXPECT_FALSE(LayoutProperty::angleBefore(c, pool[0], nan));
+}
+
 }  // namespace
 }  // namespace syb
