@@ -273,6 +273,9 @@ void MapLayout::finishGrid() {
   } else {
     layout->computeEmbedding(gridGraph);
   }
+  // Nothing reads the position index from here on: its memory goes before the relaxation,
+  // the run's peak.
+  positionIndex = PositionIndex();
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
