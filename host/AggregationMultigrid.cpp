@@ -90,6 +90,203 @@ void gaussSeidel(const SparseView& a, const Eigen::VectorXd& inverseDiagonal,
   }
 }
 
+//! P = (I - damping D^-1 A) T, T the aggregates' indicator columns: entry (j, c) sums
+//! delta_ji - damping a_ji / a_jj over the unknowns i of aggregate c coupled to j, in ascending
+//! i, the first term standing alone. Filled column by column from a dense accumulator, after a
+//! first pass has counted the entries so that P is allocated once at its size: an assembly
+//! from a list of entries would hold the list (16 bytes per entry of A) and a transposed copy
+//! of P besides.
+Matrix smoothedProlongator(const SparseView& a, const Eigen::VectorXd& inverseDiagonal,
+                           const std::vector<int>& aggregate, int count, double damping) {
+  // The unknowns of each aggregate, ascending: those of aggregate c are
+  // members[first[c]] to members[first[c + 1] - 1].
+  std::vector<int> first(std::size_t(count) + 1, 0);
+  for (int i = 0; i < a.size; ++i) ++first[aggregate[i] + 1];
+  for (int c = 0; c < count; ++c) first[c + 1] += first[c];
+  std::vector<int> members(a.size);
+  for (int i = 0; i < a.size; ++i) members[first[aggregate[i]]++] = i;
+  for (int c = count; c > 0; --c) first[c] = first[c - 1];
+  first[0] = 0;
+
+  // mark[j] == c: row j already has an entry in column c.
+  std::vector<int> mark(a.size, -1);
+  Eigen::Index entries = 0;
+  for (int c = 0; c < count; ++c)
+    for (int m = first[c]; m < first[c + 1]; ++m)
+      for (int k = a.outer[members[m]]; k < a.outer[members[m] + 1]; ++k)
+        if (mark[a.inner[k]] != c) {
+          mark[a.inner[k]] = c;
+          ++entries;
+        }
+
+  Matrix p(a.size, count);
+  p.reserve(entries);
+  mark.assign(a.size, -1);
+  std::vector<double> sum(a.size);
+  std::vector<int> rows;
+  for (int c = 0; c < count; ++c) {
+    rows.clear();
+    for (int m = first[c]; m < first[c + 1]; ++m) {
+      const int i = members[m];
+      for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
+        const int j = a.inner[k];
+        double value = -damping * a.values[k] * inverseDiagonal[j];
+        if (j == i) value += 1.0;
+        if (mark[j] != c) {
+          mark[j] = c;
+          sum[j] = value;
+          rows.push_back(j);
+        } else {
+          sum[j] += value;
+        }
+      }
+    }
+    std::sort(rows.begin(), rows.end());
+    p.startVec(c);
+    for (int j : rows) p.insertBack(j, c) = sum[j];
+  }
+  p.finalize();
+  return p;
+}
+
+//! The Galerkin product P^T A P, column by column. Column j of A P is accumulated in a dense
+//! vector, adding a_rl p_lj for the rows l of column j of P in ascending order (and the rows r
+//! of column l of A in turn); entry (i, j) of the product is then the dot product of column i
+//! of P with it, over the rows both hold, ascending. Each sum starts with its first term.
+//! Neither A P nor P^T is stored, only which columns each row of P reaches (4 bytes per entry
+//! of P), and a first pass counts the entries so that the product is allocated once at its
+//! size; the sparse product of the matrices would hold A P, P^T and two transposed copies of
+//! the result, each grown by reallocation.
+Matrix galerkinProduct(const SparseView& a, const Matrix& p) {
+  const int size = a.size;
+  const int count = static_cast<int>(p.cols());
+  const int* pOuter = p.outerIndexPtr();
+  const int* pInner = p.innerIndexPtr();
+  const double* pValues = p.valuePtr();
+
+  // The columns of P that row r reaches, ascending: rowColumns[rowStart[r]] onwards.
+  std::vector<int> rowStart(std::size_t(size) + 1, 0);
+  for (int k = 0; k < pOuter[count]; ++k) ++rowStart[pInner[k] + 1];
+  for (int r = 0; r < size; ++r) rowStart[r + 1] += rowStart[r];
+  std::vector<int> rowColumns(pOuter[count]);
+  for (int c = 0; c < count; ++c)
+    for (int k = pOuter[c]; k < pOuter[c + 1]; ++k) rowColumns[rowStart[pInner[k]]++] = c;
+  for (int r = size; r > 0; --r) rowStart[r] = rowStart[r - 1];
+  rowStart[0] = 0;
+
+  // rowMark[r] == j: row r of column j of A P is held; columnMark[i] == j: entry (i, j) of the
+  // product is.
+  std::vector<int> rowMark(size, -1);
+  std::vector<int> columnMark(count, -1);
+  std::vector<int> rows, columns;
+  const auto reachedColumns = [&](int j) {
+    columns.clear();
+    for (int r : rows)
+      for (int k = rowStart[r]; k < rowStart[r + 1]; ++k)
+        if (columnMark[rowColumns[k]] != j) {
+          columnMark[rowColumns[k]] = j;
+          columns.push_back(rowColumns[k]);
+        }
+  };
+
+  Eigen::Index entries = 0;
+  for (int j = 0; j < count; ++j) {
+    rows.clear();
+    for (int q = pOuter[j]; q < pOuter[j + 1]; ++q)
+      for (int k = a.outer[pInner[q]]; k < a.outer[pInner[q] + 1]; ++k)
+        if (rowMark[a.inner[k]] != j) {
+          rowMark[a.inner[k]] = j;
+          rows.push_back(a.inner[k]);
+        }
+    reachedColumns(j);
+    entries += Eigen::Index(columns.size());
+  }
+
+  Matrix product(count, count);
+  product.reserve(entries);
+  rowMark.assign(size, -1);
+  columnMark.assign(count, -1);
+  std::vector<double> ap(size);
+  for (int j = 0; j < count; ++j) {
+    rows.clear();
+    for (int q = pOuter[j]; q < pOuter[j + 1]; ++q) {
+      const int l = pInner[q];
+      const double y = pValues[q];
+      for (int k = a.outer[l]; k < a.outer[l + 1]; ++k) {
+        const int r = a.inner[k];
+        if (rowMark[r] != j) {
+          rowMark[r] = j;
+          ap[r] = a.values[k] * y;
+          rows.push_back(r);
+        } else {
+          ap[r] += a.values[k] * y;
+        }
+      }
+    }
+    reachedColumns(j);
+    std::sort(columns.begin(), columns.end());
+    product.startVec(j);
+    for (int i : columns) {
+      double dot = 0.0;
+      bool started = false;
+      for (int q = pOuter[i]; q < pOuter[i + 1]; ++q) {
+        if (rowMark[pInner[q]] != j) continue;
+        const double term = pValues[q] * ap[pInner[q]];
+        if (started) {
+          dot += term;
+        } else {
+          dot = term;
+          started = true;
+        }
+      }
+      product.insertBack(i, j) = dot;
+    }
+  }
+  product.finalize();
+  return product;
+}
+
+//! Replaces C by (C + C^T) / 2 in place when the pattern of C is symmetric, as it is whenever
+//! the pattern of A is, and returns false, C untouched, otherwise. Columns are visited in
+//! ascending order and hold ascending rows, so in a symmetric pattern the mirror (j, i) of
+//! entry (i, j) is where a cursor walking column i stands when column j is visited. The mean
+//! is symmetric to the bit (a + b == b + a), so an entry above the diagonal copies its
+//! mirror, already averaged, and the original of every value is still in place when read.
+bool symmetriseInPlace(Matrix& c) {
+  const int count = static_cast<int>(c.cols());
+  const int* outer = c.outerIndexPtr();
+  const int* inner = c.innerIndexPtr();
+  double* values = c.valuePtr();
+  std::vector<int> cursor(outer, outer + count);
+  for (int j = 0; j < count; ++j)
+    for (int k = outer[j]; k < outer[j + 1]; ++k) {
+      const int i = inner[k];
+      if (cursor[i] == outer[i + 1] || inner[cursor[i]] != j) return false;
+      ++cursor[i];
+    }
+  std::copy(outer, outer + count, cursor.begin());
+  for (int j = 0; j < count; ++j)
+    for (int k = outer[j]; k < outer[j + 1]; ++k) {
+      const int i = inner[k];
+      const int mirror = cursor[i]++;
+      values[k] = i < j ? values[mirror] : (values[k] + values[mirror]) * 0.5;
+    }
+  return true;
+}
+
+//! coarse = P^T fine, entry c summing p_jc fine_j over the rows j of column c of P, ascending,
+//! from zero: the order in which the product with a stored transpose of P accumulates.
+void restrictToCoarse(const Matrix& p, const Eigen::VectorXd& fine, Eigen::VectorXd& coarse) {
+  const int* outer = p.outerIndexPtr();
+  const int* inner = p.innerIndexPtr();
+  const double* values = p.valuePtr();
+  for (Eigen::Index c = 0; c < p.cols(); ++c) {
+    double sum = 0.0;
+    for (int k = outer[c]; k < outer[c + 1]; ++k) sum += values[k] * fine[inner[k]];
+    coarse[c] = sum;
+  }
+}
+
 }  // namespace
 
 void AggregationMultigrid::build(const SparseView& finest) {
@@ -107,14 +304,19 @@ void AggregationMultigrid::build(const SparseView& finest) {
 bool AggregationMultigrid::coarsen() {
   Level& level = levels_.back();
   const SparseView& a = level.view;
-  const std::vector<double> diagonal = diagonalOf(a);
-  level.inverseDiagonal.resize(a.size);
-  for (int i = 0; i < a.size; ++i) level.inverseDiagonal[i] = 1.0 / diagonal[i];
-
-  const double threshold = kStrengthThreshold * std::pow(0.5, double(levels_.size() - 1));
   std::vector<int> aggregate;
-  const int count = aggregateUnknowns(a, diagonal, threshold, aggregate);
-  if (count == 0 || count >= kMinReduction * a.size) return false;
+  int count = 0;
+  {
+    const std::vector<double> diagonal = diagonalOf(a);
+    level.inverseDiagonal.resize(a.size);
+    for (int i = 0; i < a.size; ++i) level.inverseDiagonal[i] = 1.0 / diagonal[i];
+    const double threshold = kStrengthThreshold * std::pow(0.5, double(levels_.size() - 1));
+    count = aggregateUnknowns(a, diagonal, threshold, aggregate);
+  }
+  if (count == 0 || count >= kMinReduction * a.size) {
+    level.inverseDiagonal.resize(0);  // the coarsest level is solved exactly
+    return false;
+  }
 
   // Damping of the prolongator smoothing, 4 / (3 rho) with rho bounded by Gershgorin's
   // estimate of the spectral radius of D^-1 A.
@@ -126,32 +328,23 @@ bool AggregationMultigrid::coarsen() {
   }
   const double damping = 4.0 / (3.0 * radius);
 
-  // P = (I - damping D^-1 A) T, T the aggregates' indicator columns: row j of P sums
-  // (delta_ji - damping a_ji / a_jj) over the aggregates of the unknowns i coupled to j.
-  std::vector<Eigen::Triplet<double>> entries;
-  entries.reserve(std::size_t(a.outer[a.size]));
-  for (int i = 0; i < a.size; ++i)
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
-      const int j = a.inner[k];
-      double value = -damping * a.values[k] * level.inverseDiagonal[j];
-      if (j == i) value += 1.0;
-      entries.emplace_back(j, aggregate[i], value);
-    }
-  level.prolongator.resize(a.size, count);
-  level.prolongator.setFromTriplets(entries.begin(), entries.end());
-  entries = {};
-  level.restrictor = level.prolongator.transpose();
-  Matrix coarse = level.restrictor * (a.map() * level.prolongator);
-  // Rounding makes the product a hair unsymmetric; the smoother reads columns as rows.
-  Matrix symmetric = (coarse + Matrix(coarse.transpose())) * 0.5;
-  symmetric.makeCompressed();
+  level.prolongator = smoothedProlongator(a, level.inverseDiagonal, aggregate, count, damping);
+  aggregate = {};
+  Matrix coarse = galerkinProduct(a, level.prolongator);
+  // Rounding makes the product a hair unsymmetric; the smoother reads columns as rows. In
+  // place, unless the caller's matrix has an unsymmetric pattern and so has the product.
+  if (!symmetriseInPlace(coarse)) {
+    Matrix symmetric = (coarse + Matrix(coarse.transpose())) * 0.5;
+    coarse = std::move(symmetric);
+  }
+  coarse.makeCompressed();
   level.residual.resize(a.size);
   level.coarseRhs.resize(count);
   level.coarseSolution.resize(count);
 
   levels_.emplace_back();
   Level& next = levels_.back();
-  next.own = std::move(symmetric);
+  next.own = std::move(coarse);
   next.view = SparseView{static_cast<int>(next.own.rows()), next.own.outerIndexPtr(),
                          next.own.innerIndexPtr(), next.own.valuePtr()};
   return true;
@@ -170,11 +363,14 @@ void AggregationMultigrid::cycle(std::size_t index, const Vector& b, Vector& x) 
   }
   const Level& level = levels_[index];
   gaussSeidel(level.view, level.inverseDiagonal, b, x, true);
-  level.residual = b - level.view.map() * x;
-  level.coarseRhs = level.restrictor * level.residual;
+  // Products written into the work vectors: an expression with a product would first be
+  // evaluated into a temporary of the level's size.
+  level.residual.noalias() = b - level.view.map() * x;
+  restrictToCoarse(level.prolongator, level.residual, level.coarseRhs);
   level.coarseSolution.setZero();
   cycle(index + 1, level.coarseRhs, level.coarseSolution);
-  x += level.prolongator * level.coarseSolution;
+  level.residual.noalias() = level.prolongator * level.coarseSolution;  // the correction
+  x += level.residual;
   gaussSeidel(level.view, level.inverseDiagonal, b, x, false);
 }
 

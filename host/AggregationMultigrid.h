@@ -59,14 +59,22 @@ class AggregationMultigrid {
   //! Number of levels, the finest included (for tests and measurements).
   std::size_t levelCount() const { return levels_.size(); }
   int levelSize(std::size_t level) const { return levels_[level].view.size; }
+  //! The operator of a level, its prolongator from the next level and the inverse of its
+  //! diagonal, both empty on the coarsest level (for tests and measurements).
+  const SparseView& levelOperator(std::size_t level) const { return levels_[level].view; }
+  const Matrix& levelProlongator(std::size_t level) const { return levels_[level].prolongator; }
+  const Vector& levelInverseDiagonal(std::size_t level) const {
+    return levels_[level].inverseDiagonal;
+  }
 
  private:
   struct Level {
     SparseView view;
     Matrix own;  //!< the operator of a coarse level (the finest one is the caller's)
     Vector inverseDiagonal;
-    Matrix prolongator;  //!< from the next level to this one
-    Matrix restrictor;   //!< its transpose
+    //! From the next level to this one. Its transpose, the restriction, is applied by
+    //! reading its columns: storing it would cost as much again.
+    Matrix prolongator;
     // Work vectors of one cycle.
     mutable Vector residual, coarseRhs, coarseSolution;
   };
