@@ -45,19 +45,29 @@ void MapLayout::voronoiAndTrim() {
 void MapLayout::addBends(bool embedded) {
   std::vector<node> siteNeighbours;
   std::vector<node> shared;
-  const std::vector<edge> snapshot = gridGraph->edges();
-  // Room for a bend on every edge between two nodes that are no tree sites, at most, and
-  // its four edges.
-  std::size_t candidates = 0;
-  for (edge e : snapshot)
+  // The edges between two nodes that are no tree sites, in the grid's edge order: each may
+  // take a bend node and four edges.
+  std::vector<edge> candidates;
+  for (edge e : gridGraph->edges())
     if (!treeGraph->isElement(gridGraph->source(e)) && !treeGraph->isElement(gridGraph->target(e)))
-      ++candidates;
-  gridGraph->reserve(candidates, 4 * candidates);
-  positionIndex.reserve(positionIndex.size() + candidates);
-  for (edge e : snapshot) {
+      candidates.push_back(e);
+  gridGraph->reserve(candidates.size(), 4 * candidates.size());
+  positionIndex.reserve(positionIndex.size() + candidates.size());
+  const auto middleOf = [&](node s, node t) {
+    const Coord& ps = layout->getNodeValue(s);
+    const Coord& pt = layout->getNodeValue(t);
+    return Coord((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
+  };
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    // The index is far larger than the caches: ask for a bend's slot a few edges ahead.
+    if (i + kPrefetchDistance < candidates.size()) {
+      const auto& [s, t] = gridGraph->ends(candidates[i + kPrefetchDistance]);
+      const Coord ahead = middleOf(s, t);
+      positionIndex.prefetch(Vec2f(ahead.x, ahead.y));
+    }
+    const edge e = candidates[i];
     const node s = gridGraph->source(e);
     const node t = gridGraph->target(e);
-    if (treeGraph->isElement(s) || treeGraph->isElement(t)) continue;
     siteNeighbours.clear();
     for (node m : gridGraph->inOutNodes(s))
       if (treeGraph->isElement(m)) siteNeighbours.push_back(m);
@@ -73,8 +83,7 @@ void MapLayout::addBends(bool embedded) {
                                                       layout->getNodeValue(shared[0])))
       std::swap(shared[0], shared[1]);
 
-    const Coord& ps = layout->getNodeValue(s);
-    const Coord middle((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
+    const Coord middle = middleOf(s, t);
     const Vec2f key(middle.x, middle.y);
     // New nodes take the id bound as their id, so the node about to be made can enter the
     // index in the same probe that finds the position free.
