@@ -30,26 +30,21 @@ unsigned curveLevel(unsigned siteCount) {
   return level < 3 ? 3 : level;
 }
 
-//! True when every grid node has a finite position. The angles computeEmbedding sorts by
-//! are then never NaN, so one pass leaves every node's edges in increasing angle, and a node
-//! whose edges and neighbours' positions stayed as they were needs no new pass.
-bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
-  for (node n : grid->nodes()) {
-    const syb::Coord& p = layout->getNodeValue(n);
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-  }
-  return true;
-}
-
-//! True when every grid node's coordinates are finite and so are the midpoints of any two
-//! positions (each coordinate at most half the largest float).
-bool positionsWithFiniteMidpoints(const Graph* grid, const syb::LayoutProperty* layout) {
-  constexpr float bound = std::numeric_limits<float>::max() / 2;
+//! True when every coordinate of every grid node's position is at most `bound` in size
+//! (false for NaN). With the largest float as the bound: every position is finite, so the
+//! angles computeEmbedding sorts by are never NaN, one pass leaves every node's edges in
+//! increasing angle, and a node whose edges and neighbours' positions stayed as they were
+//! needs no new pass. With half of it: the midpoints of any two positions are finite too.
+bool positionsWithin(const Graph* grid, const syb::LayoutProperty* layout, float bound) {
   for (node n : grid->nodes()) {
     const syb::Coord& p = layout->getNodeValue(n);
     if (!(std::abs(p.x) <= bound && std::abs(p.y) <= bound)) return false;
   }
   return true;
+}
+
+bool positionsFinite(const Graph* grid, const syb::LayoutProperty* layout) {
+  return positionsWithin(grid, layout, std::numeric_limits<float>::max());
 }
 
 //! Embeds the nodes from id `firstNew` on and their neighbours: after a step that only
@@ -215,7 +210,7 @@ void MapLayout::buildGrid() {
   // can work out themselves. So with positions whose midpoints are finite, one pass after
   // the bends does. Otherwise both passes run, and a third after the index rebuild, since
   // with NaN angles a pass can still move edges that the one before placed.
-  const bool finite = positionsWithFiniteMidpoints(gridGraph, layout);
+  const bool finite = positionsWithin(gridGraph, layout, std::numeric_limits<float>::max() / 2);
   if (!finite) layout->computeEmbedding(gridGraph);
   std::cerr << "add bends ...";
   addBends(!finite);
