@@ -25,7 +25,7 @@ using Vector = AggregationMultigrid::Vector;
 // diagonal = number of incident edges, off-diagonal = minus the number of edges between the
 // two nodes.
 
-struct Graph {
+struct EdgeSet {
   int nodes = 0;
   std::vector<std::pair<int, int>> edges;  // repeated pairs are parallel edges
   std::vector<char> fixed;
@@ -36,7 +36,7 @@ struct Graph {
 
 //! The Laplacian of the moving nodes; `order` (a permutation of the moving nodes, empty for
 //! node order) numbers the unknowns. `extra` entries are stored as they stand.
-Matrix laplacian(const Graph& g, const std::vector<int>& order = {},
+Matrix laplacian(const EdgeSet& g, const std::vector<int>& order = {},
                  const std::vector<Eigen::Triplet<double>>& extra = {}) {
   std::vector<int> unknown(g.nodes, -1);
   int size = 0;
@@ -65,8 +65,8 @@ Matrix laplacian(const Graph& g, const std::vector<int>& order = {},
 
 //! A triangulated side x side lattice with its four corners fixed; every `doubledEvery`-th
 //! edge is doubled.
-Graph lattice(int side, int doubledEvery) {
-  Graph g;
+EdgeSet lattice(int side, int doubledEvery) {
+  EdgeSet g;
   g.nodes = side * side;
   g.fixed.assign(g.nodes, 0);
   for (int v : {0, side - 1, side * (side - 1), side * side - 1}) g.fixed[v] = 1;
@@ -85,10 +85,10 @@ Graph lattice(int side, int doubledEvery) {
 //! A planar, irregular graph: a grid whose cells get one diagonal either way or none, with a
 //! fifth of the horizontal sides dropped (the vertical ones and the first row keep it
 //! connected), a tenth of the edges doubled and 3 % of the nodes fixed at random.
-Graph irregular(int side, unsigned seed) {
+EdgeSet irregular(int side, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> percent(0, 99);
-  Graph g;
+  EdgeSet g;
   g.nodes = side * side;
   g.fixed.assign(g.nodes, 0);
   for (int i = 0; i < side; ++i)
@@ -322,7 +322,7 @@ struct Case {
 Matrix doubledLattice() { return laplacian(lattice(50, 5)); }
 
 Matrix irregularGraph() {
-  const Graph g = irregular(64, 11);
+  const EdgeSet g = irregular(64, 11);
   std::vector<int> order(std::count(g.fixed.begin(), g.fixed.end(), 0));
   std::iota(order.begin(), order.end(), 0);
   std::shuffle(order.begin(), order.end(), std::mt19937(5));
@@ -339,7 +339,7 @@ Matrix latticeWithOneSidedZero() { return laplacian(lattice(50, 0), {}, {{10, 24
 //! unknowns on both sides: the smoothed prolongator gets entries of both signs and signed
 //! zeros, which a sum started from +0 instead of its first term would turn into +0.
 Matrix signedLatticeWithZeros() {
-  Graph g = lattice(50, 7);
+  EdgeSet g = lattice(50, 7);
   std::mt19937 random(17);
   std::uniform_int_distribution<int> percent(0, 99);
   for (std::size_t e = 0; e < g.edges.size(); ++e) g.repelling.push_back(percent(random) < 30);
