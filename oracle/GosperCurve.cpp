@@ -41,10 +41,11 @@ GosperCurve::GosperCurve(syb::Graph* graph, std::vector<Vec2f>& points)
     : points_(points), graph_(graph) {}
 
 node GosperCurve::nodeOf(const Vec2f& p) {
-  const node known = pointToNode_.find(p);
-  if (known.isValid()) return known;
+  // New nodes take the id bound as their id: the probe that finds p new enters it.
+  const auto [known, inserted] = pointToNode_.insert(p, node(graph_->nodeIdBound()));
+  if (!inserted) return known;
   const node n = graph_->addNode();
-  pointToNode_.insert(p, n);
+  assert(n == known);
   if (pointOfId_.size() <= n.id) pointOfId_.resize(n.id + 1);
   pointOfId_[n.id] = p;
   return n;
