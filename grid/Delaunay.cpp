@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cfenv>
 
 // Triangle's header declares its interface for the precision it was built with; the Debian
 // library is built with double. The header sets these itself and wraps its declarations in
@@ -99,7 +100,14 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
   // Triangle takes its switches as a mutable string.
   char switches[] = "zQPB";
+  // Triangle sets the x87 control word for its exact arithmetic and leaves it set, with the
+  // invalid-operation and division-by-zero traps unmasked: any later long double arithmetic
+  // in the process (the host's, a scripting runtime's) would then die of SIGFPE. The
+  // floating-point environment is put back as it was.
+  std::fenv_t environment;
+  std::fegetenv(&environment);
   triangulate(switches, &in, &out, &voronoi);
+  std::fesetenv(&environment);
 
   copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
 
