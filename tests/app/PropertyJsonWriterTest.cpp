@@ -58,14 +58,19 @@ Names unite(Names a, const Names& b, const Names& c = {}) {
   return a;
 }
 
-TEST(WritePropertyJson, EachKindOfNodeCarriesExactlyItsProperties) {
+//! The dump of SMALL_TREE laid out with or without the glyph data.
+nlohmann::json smallTreeDump(bool glyphData) {
   std::istringstream text(SMALL_TREE);
   const TreeData tree = readTreeStream(text, "small.csv", TreeFormat::Csv, ReadOptions{});
-  const test::PipelineRun run = test::runPipeline(tree);
-  ASSERT_TRUE(run.ok) << run.out;
+  const test::PipelineRun run = test::runPipeline(tree, true, 100, glyphData);
+  EXPECT_TRUE(run.ok) << run.out;
   std::ostringstream dump;
   writePropertyJson(dump, run.tree, run.built);
-  const nlohmann::json json = nlohmann::json::parse(dump.str());
+  return nlohmann::json::parse(dump.str());
+}
+
+TEST(WritePropertyJson, EachKindOfNodeCarriesExactlyItsProperties) {
+  const nlohmann::json json = smallTreeDump(true);
 
   // Inner nodes get their label copied into "borderLabels", leaves into "viewLabelPolygon".
   const Names inner = unite(EVERY_NODE, GLYPH_DATA, {"borderLabels"});
@@ -77,6 +82,20 @@ TEST(WritePropertyJson, EachKindOfNodeCarriesExactlyItsProperties) {
     Names names;
     for (const auto& [name, value] : entry["properties"].items()) names.insert(name);
     EXPECT_EQ(names, innerIds.count(id) ? inner : leaf) << "node " << id;
+  }
+}
+
+TEST(WritePropertyJson, WithoutGlyphDataOnlyTheElevenGlyphPropertiesAreMissing) {
+  const nlohmann::json with = smallTreeDump(true);
+  const nlohmann::json without = smallTreeDump(false);
+  ASSERT_EQ(with["nodes"].size(), without["nodes"].size());
+  for (std::size_t i = 0; i < with["nodes"].size(); ++i) {
+    nlohmann::json expected = with["nodes"][i];
+    for (const std::string& name : GLYPH_DATA) {
+      EXPECT_TRUE(expected["properties"].contains(name)) << name;
+      expected["properties"].erase(name);
+    }
+    EXPECT_EQ(without["nodes"][i], expected) << "node " << expected["id"];
   }
 }
 
