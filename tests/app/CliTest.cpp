@@ -653,6 +653,20 @@ TEST(CliDeterminism, TheSameInputTwiceGivesByteIdenticalFilesInEveryFormat) {
   }
 }
 
+TEST(CliGlyphData, MapsAreTheSameWhetherOrNotTheGlyphDataIsComputed) {
+  // Without a .json output the layout leaves the glyph data out; --glyph-data forces it on.
+  CliFolder folder;
+  const std::vector<std::string> names{"map.geojson", "map.svg"};
+  const auto without = mapFiles({folder.csv().string()}, folder.file("without"), names);
+  const auto with =
+      mapFiles({folder.csv().string(), "--glyph-data"}, folder.file("with"), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(without.at(name).size(), 1000u);
+    EXPECT_TRUE(without.at(name) == with.at(name));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // 6. Every output format is valid for the tools that read it.
 
