@@ -19,6 +19,33 @@ extern "C" {
 namespace syb {
 namespace {
 
+//! Puts the floating-point state back as it was when it goes out of scope. Triangle sets the
+//! x87 control word for its exact arithmetic and leaves it set: lower precision, and the
+//! invalid-operation and division-by-zero traps unmasked, so that any later long double
+//! arithmetic in the process (the host's, a scripting runtime's) would die of SIGFPE. The
+//! environment restores the traps and rounding; the control word itself, on x87, the rest.
+class FloatingPointState {
+ public:
+  FloatingPointState() {
+    std::fegetenv(&environment_);
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord_));
+#endif
+  }
+  ~FloatingPointState() {
+    std::fesetenv(&environment_);
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fldcw %0" : : "m"(controlWord_));
+#endif
+  }
+  FloatingPointState(const FloatingPointState&) = delete;
+  FloatingPointState& operator=(const FloatingPointState&) = delete;
+
+ private:
+  std::fenv_t environment_;
+  unsigned short controlWord_ = 0;
+};
+
 // Null arrays and zero counts everywhere; the caller fills what it hands over.
 triangulateio emptyRecord() {
   triangulateio record;
@@ -100,14 +127,10 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
   // Triangle takes its switches as a mutable string.
   char switches[] = "zQPB";
-  // Triangle sets the x87 control word for its exact arithmetic and leaves it set, with the
-  // invalid-operation and division-by-zero traps unmasked: any later long double arithmetic
-  // in the process (the host's, a scripting runtime's) would then die of SIGFPE. The
-  // floating-point environment is put back as it was.
-  std::fenv_t environment;
-  std::fegetenv(&environment);
-  triangulate(switches, &in, &out, &voronoi);
-  std::fesetenv(&environment);
+  {
+    const FloatingPointState saved;
+    triangulate(switches, &in, &out, &voronoi);
+  }
 
   copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
 
