@@ -15,8 +15,10 @@ using Block = Eigen::MatrixX2d;
 
 //! Rows per block of a sum: fixed, so that the sum does not depend on the threads.
 constexpr Eigen::Index kSumBlock = 8192;
-//! Below this many rows a loop stays on one thread: starting the others costs more.
-constexpr Eigen::Index kParallelRows = 32768;
+//! Below this many rows a loop stays on one thread: each parallel loop ends in a barrier,
+//! and on a busy machine waiting there for a thread that lost its core costs more than a
+//! small loop saves.
+constexpr Eigen::Index kParallelRows = 65536;
 
 //! The column-wise dot products of a and b.
 Eigen::Array2d dots(const Block& a, const Block& b) {
@@ -44,7 +46,7 @@ void multiply(const Matrix& m, const Block& in, Block& out) {
   const int* inner = m.innerIndexPtr();
   const double* values = m.valuePtr();
   const Eigen::Index size = m.cols();
-#pragma omp parallel for num_threads(threadCount()) schedule(static, 4096) if (size > kParallelRows)
+#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > kParallelRows)
   for (Eigen::Index i = 0; i < size; ++i) {
     double sx = 0, sy = 0;
     for (int k = outer[i]; k < outer[i + 1]; ++k) {

@@ -2,7 +2,8 @@
 // factorisation of the same system in double precision, assembled here from the edges.
 // Every moved position must lie within 1e-4 of its local edge length (the mean length of
 // its edges in the exact solution) of the exact position, give or take the rounding to
-// single precision; and the result must not depend on the number of threads.
+// single precision; and the result must not depend on the number of threads (the larger
+// lattice has enough unknowns for the solve to split its loops).
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST_P(RelaxationPrecision, OneThreadAndFourGiveTheSameBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, RelaxationPrecision,
-                         ::testing::Values(lattice(40, 1.0f, 1), lattice(180, 1.0f, 2),
+                         ::testing::Values(lattice(40, 1.0f, 1), lattice(260, 1.0f, 2),
                                            lattice(120, 0.05f, 3), rings(60, 40)),
                          [](const auto& info) {
                            return info.param.name + "_" + std::to_string(info.index);
