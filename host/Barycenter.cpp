@@ -185,7 +185,7 @@ class Barycenter final : public PropertyAlgorithm {
       const int* outer = laplacian.outerIndexPtr();
       const int* inner = laplacian.innerIndexPtr();
       const double* values = laplacian.valuePtr();
-#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > 65536)
+#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > 250000)
       for (Eigen::Index i = 0; i < size; ++i) {
         double total = 0, degree = 0;
         for (int k = outer[i]; k < outer[i + 1]; ++k) {

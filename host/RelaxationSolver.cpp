@@ -15,17 +15,25 @@ using Block = Eigen::MatrixX2d;
 
 //! Rows per block of a sum: fixed, so that the sum does not depend on the threads.
 constexpr Eigen::Index kSumBlock = 8192;
-//! Below this many rows a loop stays on one thread: each parallel loop ends in a barrier,
-//! and on a busy machine waiting there for a thread that lost its core costs more than a
-//! small loop saves.
-constexpr Eigen::Index kParallelRows = 65536;
+//! Rows each thread of a loop gets at least. Every parallel loop ends in a barrier, and on
+//! a busy machine waiting there for a thread that lost its core costs milliseconds: a loop
+//! is only split where each piece is worth more than that.
+constexpr Eigen::Index kRowsPerThread = 250000;
+//! Below this many rows the two columns' cycles run one after the other.
+constexpr Eigen::Index kParallelCycleRows = 65536;
+
+//! The threads a loop over `rows` rows is split over.
+int threadsFor(Eigen::Index rows) {
+  const Eigen::Index wanted = std::max<Eigen::Index>(1, rows / kRowsPerThread);
+  return static_cast<int>(std::min<Eigen::Index>(wanted, threadCount()));
+}
 
 //! The column-wise dot products of a and b.
 Eigen::Array2d dots(const Block& a, const Block& b) {
   const Eigen::Index rows = a.rows();
   const Eigen::Index blocks = (rows + kSumBlock - 1) / kSumBlock;
   std::vector<Eigen::Array2d> partial(static_cast<std::size_t>(blocks));
-#pragma omp parallel for num_threads(threadCount()) schedule(static) if (rows > kParallelRows)
+#pragma omp parallel for num_threads(threadsFor(rows)) schedule(static)
   for (Eigen::Index k = 0; k < blocks; ++k) {
     const Eigen::Index begin = k * kSumBlock;
     const Eigen::Index length = std::min(kSumBlock, rows - begin);
@@ -46,7 +54,7 @@ void multiply(const Matrix& m, const Block& in, Block& out) {
   const int* inner = m.innerIndexPtr();
   const double* values = m.valuePtr();
   const Eigen::Index size = m.cols();
-#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > kParallelRows)
+#pragma omp parallel for num_threads(threadsFor(size)) schedule(static, 1024)
   for (Eigen::Index i = 0; i < size; ++i) {
     double sx = 0, sy = 0;
     for (int k = outer[i]; k < outer[i + 1]; ++k) {
@@ -61,7 +69,7 @@ void multiply(const Matrix& m, const Block& in, Block& out) {
 //! out = the preconditioner applied to each column of in, the two columns side by side.
 void precondition(const AggregationMultigrid& multigrid, const Block& in, Block& out) {
 #pragma omp parallel for num_threads(std::min(2u, threadCount())) schedule(static, 1) \
-    if (in.rows() > kParallelRows)
+    if (in.rows() > kParallelCycleRows)
   for (int c = 0; c < 2; ++c)
     out.col(c) = multigrid.solve(in.col(c), static_cast<std::size_t>(c));
 }
@@ -71,8 +79,7 @@ double largestRelativeStep(const Block& direction, const Eigen::Array2d& alpha,
                            const Eigen::VectorXd& lengths) {
   double largest = 0;
   const Eigen::Index size = direction.rows();
-#pragma omp parallel for num_threads(threadCount()) schedule(static) reduction(max : largest) \
-    if (size > kParallelRows)
+#pragma omp parallel for num_threads(threadsFor(size)) schedule(static) reduction(max : largest)
   for (Eigen::Index i = 0; i < size; ++i) {
     const double step = std::max(std::abs(alpha[0] * direction(i, 0)),
                                  std::abs(alpha[1] * direction(i, 1)));
