@@ -26,6 +26,7 @@
 #include "app/TreeReader.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
+#include "host/Threads.h"
 
 namespace fs = std::filesystem;
 using namespace landweave;
@@ -50,6 +51,7 @@ struct Options {
   int pngWidth = 1600;
   bool quiet = false;
   bool verbose = false;
+  unsigned threads = 0;  //!< 0: every hardware thread
 };
 
 struct UsageError : std::runtime_error {
@@ -243,6 +245,10 @@ int main(int argc, char** argv) {
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
       ->check(CLI::Range(16, 20000));
+  app.add_option("--threads", options.threads,
+                 "threads the layout may use (default 0: every hardware thread); the output is "
+                 "the same for any number")
+      ->check(CLI::Range(0u, 4096u));
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
@@ -254,6 +260,8 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     if (options.input.empty() == options.directory.empty())
       throw UsageError("give exactly one INPUT or --dir PATH");
+    // The host's algorithms and the plug-in read this one setting.
+    syb::setThreadCount(options.threads);
     return runLandweave(options);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);

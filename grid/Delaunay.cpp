@@ -127,6 +127,9 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
   // Triangle takes its switches as a mutable string.
   char switches[] = "zQPB";
+  // Triangle keeps a few globals of its own (its random seed, its arithmetic's error
+  // bounds): one call at a time, whichever thread makes it.
+#pragma omp critical(landweaveTriangle)
   {
     const FloatingPointState saved;
     triangulate(switches, &in, &out, &voronoi);

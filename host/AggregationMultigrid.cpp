@@ -338,9 +338,11 @@ bool AggregationMultigrid::coarsen() {
     coarse = std::move(symmetric);
   }
   coarse.makeCompressed();
-  level.residual.resize(a.size);
-  level.coarseRhs.resize(count);
-  level.coarseSolution.resize(count);
+  for (Level::Work& work : level.work) {
+    work.residual.resize(a.size);
+    work.coarseRhs.resize(count);
+    work.coarseSolution.resize(count);
+  }
 
   levels_.emplace_back();
   Level& next = levels_.back();
@@ -350,27 +352,30 @@ bool AggregationMultigrid::coarsen() {
   return true;
 }
 
-AggregationMultigrid::Vector AggregationMultigrid::solve(const Vector& b) const {
+AggregationMultigrid::Vector AggregationMultigrid::solve(const Vector& b,
+                                                        std::size_t workspace) const {
   Vector x = Vector::Zero(b.size());
-  cycle(0, b, x);
+  cycle(0, workspace, b, x);
   return x;
 }
 
-void AggregationMultigrid::cycle(std::size_t index, const Vector& b, Vector& x) const {
+void AggregationMultigrid::cycle(std::size_t index, std::size_t workspace, const Vector& b,
+                                 Vector& x) const {
   if (index + 1 == levels_.size()) {
     x = coarsest_->solve(b);
     return;
   }
   const Level& level = levels_[index];
+  Level::Work& work = level.work[workspace];
   gaussSeidel(level.view, level.inverseDiagonal, b, x, true);
   // Products written into the work vectors: an expression with a product would first be
   // evaluated into a temporary of the level's size.
-  level.residual.noalias() = b - level.view.map() * x;
-  restrictToCoarse(level.prolongator, level.residual, level.coarseRhs);
-  level.coarseSolution.setZero();
-  cycle(index + 1, level.coarseRhs, level.coarseSolution);
-  level.residual.noalias() = level.prolongator * level.coarseSolution;  // the correction
-  x += level.residual;
+  work.residual.noalias() = b - level.view.map() * x;
+  restrictToCoarse(level.prolongator, work.residual, work.coarseRhs);
+  work.coarseSolution.setZero();
+  cycle(index + 1, workspace, work.coarseRhs, work.coarseSolution);
+  work.residual.noalias() = level.prolongator * work.coarseSolution;  // the correction
+  x += work.residual;
   gaussSeidel(level.view, level.inverseDiagonal, b, x, false);
 }
 

@@ -9,11 +9,12 @@
 // the coarse operator is the Galerkin product P^T A P. Coarsening stops at a few thousand
 // unknowns, where a sparse Cholesky factorisation solves exactly. One V-cycle runs a
 // forward Gauss-Seidel sweep before the coarse correction and a backward one after it, so
-// that the preconditioner is symmetric as conjugate gradients need. Single-threaded and
-// deterministic.
+// that the preconditioner is symmetric as conjugate gradients need. Deterministic; a cycle
+// runs on one thread, and cycles on different workspaces may run at the same time.
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -53,8 +54,11 @@ class AggregationMultigrid {
     return *this;
   }
   Eigen::ComputationInfo info() const { return info_; }
-  //! One V-cycle applied to `b` from a zero start.
-  Vector solve(const Vector& b) const;
+  //! How many cycles may run at once, each on its own workspace.
+  static constexpr std::size_t kWorkspaces = 2;
+
+  //! One V-cycle applied to `b` from a zero start, in the work vectors of `workspace`.
+  Vector solve(const Vector& b, std::size_t workspace = 0) const;
 
   //! Number of levels, the finest included (for tests and measurements).
   std::size_t levelCount() const { return levels_.size(); }
@@ -75,14 +79,17 @@ class AggregationMultigrid {
     //! From the next level to this one. Its transpose, the restriction, is applied by
     //! reading its columns: storing it would cost as much again.
     Matrix prolongator;
-    // Work vectors of one cycle.
-    mutable Vector residual, coarseRhs, coarseSolution;
+    //! Work vectors of one cycle.
+    struct Work {
+      Vector residual, coarseRhs, coarseSolution;
+    };
+    mutable std::array<Work, kWorkspaces> work;
   };
 
   void build(const SparseView& finest);
   //! Appends the next coarser level; false when coarsening no longer pays.
   bool coarsen();
-  void cycle(std::size_t level, const Vector& b, Vector& x) const;
+  void cycle(std::size_t level, std::size_t workspace, const Vector& b, Vector& x) const;
 
   std::deque<Level> levels_;  // a deque: levels keep their address as the hierarchy grows
   std::unique_ptr<Eigen::SimplicialLDLT<Matrix>> coarsest_;

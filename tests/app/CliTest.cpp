@@ -667,6 +667,25 @@ TEST(CliGlyphData, MapsAreTheSameWhetherOrNotTheGlyphDataIsComputed) {
   }
 }
 
+TEST(CliDeterminism, OneThreadAndFourGiveByteIdenticalFilesInEveryFormat) {
+  // A tree of a few hundred regions, which the label phase places on several threads (the
+  // relaxation's own split is checked on a large lattice in the host's tests).
+  CliFolder folder;
+  const std::vector<std::string> names{"map.json", "map.geojson", "map.svg", "map.png",
+                                       "map.grid.svg"};
+  const std::string tree =
+      (fs::path(LANDWEAVE_SOURCE_DIR) / "examples" / "world-population.csv").string();
+  const auto one = mapFiles({tree, "--threads", "1", "--png-width", "200"}, folder.file("one"),
+                            names);
+  const auto four = mapFiles({tree, "--threads", "4", "--png-width", "200"},
+                             folder.file("four"), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(one.at(name).size(), 1000u);
+    EXPECT_TRUE(one.at(name) == four.at(name));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // 6. Every output format is valid for the tools that read it.
 

@@ -1,0 +1,22 @@
+#include "host/Threads.h"
+
+#include <omp.h>
+
+#include <algorithm>
+
+namespace syb {
+
+namespace {
+unsigned chosen = 0;
+}  // namespace
+
+void setThreadCount(unsigned count) {
+  chosen = count == 0 ? static_cast<unsigned>(std::max(1, omp_get_num_procs())) : count;
+}
+
+unsigned threadCount() {
+  if (chosen != 0) return chosen;
+  return static_cast<unsigned>(std::max(1, omp_get_max_threads()));
+}
+
+}  // namespace syb
