@@ -6,6 +6,7 @@
 
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
+#include "host/Threads.h"
 
 namespace landweave {
 
@@ -42,12 +43,14 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::s
   result.built = buildGraph(tree);
   syb::Graph* graph = result.built.graph.get();
 
+  // The host's algorithms and the plug-in read this one setting.
+  syb::setThreadCount(request.threads);
+
   syb::DataSet parameters;
   parameters.set("discretisation", request.discretisation);
   parameters.set("cleanup", request.cleanup);
   parameters.set("glyphdata", request.glyphData);
   if (request.exactAreas) parameters.set("exactareas", true);
-  if (request.threads > 0) parameters.set("threads", request.threads);
   syb::PluginContext context;
   context.graph = graph;
   context.dataSet = &parameters;

@@ -28,8 +28,8 @@ struct LayoutRequest {
   bool glyphData = true;
   //! The plug-in's "exactareas" parameter.
   bool exactAreas = false;
-  //! How many threads the layout may use; 0 leaves it to the plug-in.
-  int threads = 0;
+  //! How many threads the layout may use; 0: every hardware thread.
+  unsigned threads = 0;
 };
 
 struct LaidOutTree {

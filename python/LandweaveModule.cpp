@@ -155,7 +155,7 @@ struct Settings {
   std::string pluginFolder;
   int discretisation = 100;
   bool exactAreas = false;
-  int threads = 0;
+  unsigned threads = 0;
   py::object progress = py::none();
 };
 

@@ -239,3 +239,11 @@ def test_writers_produce_valid_files(tmp_path):
     polygons = frame_[frame_.geometry.geom_type == "Polygon"]
     assert len(polygons) == len(m)
     assert polygons.geometry.is_valid.all()
+
+
+def test_the_thread_count_does_not_change_the_map():
+    tree = json.loads((SOURCE_DIR / "examples" / "solar-system.json").read_text())
+    one = landweave.layout(tree, threads=1)
+    four = landweave.layout(tree, threads=4)
+    assert one.to_svg() == four.to_svg()
+    assert one.to_geojson() == four.to_geojson()
