@@ -17,19 +17,25 @@ std::vector<MapPoint> toPoints(const std::vector<syb::Coord>& coords) {
 }
 
 template <typename T>
-const T* propertyOf(const syb::Graph* g, const std::string& name) {
-  return dynamic_cast<const T*>(g->getProperty(name));
+T* propertyOf(const syb::Graph* g, const std::string& name) {
+  return dynamic_cast<T*>(g->getProperty(name));
 }
 
-}  // namespace
+//! Copies the value of n into `into`; with `release`, sets it back to the default after.
+template <typename Property, typename Copy>
+void copyValue(Property* property, syb::node n, bool release, Copy&& into) {
+  if (!property) return;
+  into(property->getNodeValue(n));
+  if (release) property->setNodeValue(n, property->getNodeDefaultValue());
+}
 
-MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
+MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) {
   const syb::Graph* g = built.graph.get();
-  const auto* polygons = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords");
-  const auto* borders = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
-  const auto* bands = propertyOf<syb::CoordVectorProperty>(g, "viewTriangles");
-  const auto* paths = propertyOf<syb::CoordVectorProperty>(g, "viewLabelPaths");
-  const auto* pathSizes = propertyOf<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
+  auto* polygons = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords");
+  auto* borders = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
+  auto* bands = propertyOf<syb::CoordVectorProperty>(g, "viewTriangles");
+  auto* paths = propertyOf<syb::CoordVectorProperty>(g, "viewLabelPaths");
+  auto* pathSizes = propertyOf<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
   const auto* weights = propertyOf<syb::DoubleProperty>(g, "size");
   const auto* areas = propertyOf<syb::DoubleProperty>(g, "areas");
 
@@ -73,11 +79,11 @@ MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
     region.leaf = children[current.record].empty();
     region.weight = weights ? weights->getNodeValue(n) : 0.0;
     region.area = areas ? std::fabs(areas->getNodeValue(n)) : 0.0;
-    if (polygons) region.polygon = toPoints(polygons->getNodeValue(n));
-    if (borders) region.innerBorder = toPoints(borders->getNodeValue(n));
-    if (bands) region.bandTriangles = toPoints(bands->getNodeValue(n));
-    if (paths) region.labelPath = toPoints(paths->getNodeValue(n));
-    if (pathSizes) region.labelSizes = pathSizes->getNodeValue(n);
+    copyValue(polygons, n, release, [&](const auto& v) { region.polygon = toPoints(v); });
+    copyValue(borders, n, release, [&](const auto& v) { region.innerBorder = toPoints(v); });
+    copyValue(bands, n, release, [&](const auto& v) { region.bandTriangles = toPoints(v); });
+    copyValue(paths, n, release, [&](const auto& v) { region.labelPath = toPoints(v); });
+    copyValue(pathSizes, n, release, [&](const auto& v) { region.labelSizes = v; });
     const int index = static_cast<int>(map.regions.size());
     map.regions.push_back(std::move(region));
     const auto& mine = children[current.record];
@@ -85,6 +91,16 @@ MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
       stack.push_back({*it, index, current.depth + 1});
   }
   return map;
+}
+
+}  // namespace
+
+MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
+  return readMapData(tree, built, false);
+}
+
+MapData takeMapData(const TreeData& tree, BuiltTree& built) {
+  return readMapData(tree, built, true);
 }
 
 }  // namespace landweave

@@ -12,4 +12,9 @@ namespace landweave {
 //! the layout wrote.
 MapData buildMapData(const TreeData& tree, const BuiltTree& built);
 
+//! The same map, with each region's polygon, inner border, band triangles, label path and
+//! label sizes released from the graph (set to the property's default) once copied: for
+//! when nothing reads them afterwards, so the map and the graph never hold the data twice.
+MapData takeMapData(const TreeData& tree, BuiltTree& built);
+
 }  // namespace landweave

@@ -177,11 +177,24 @@ int runLandweave(const Options& options) {
   }
   if (options.verbose) printPhaseTimes(watcher.phases(), total);
 
-  const MapData map = buildMapData(tree, built);
+  // The property dumps first: they read the whole graph. The maps then take the regions'
+  // data off the graph (unless the grid drawing still reads it), so that the graph and the
+  // map never hold it twice; no map output, no map.
+  bool mapOutputs = false;
   for (const auto& [path, kind] : outputs) {
+    if (kind != OutputKind::Json) {
+      mapOutputs = true;
+      continue;
+    }
+    writeAtomically(path, [&](std::ostream& out) { writePropertyJson(out, tree, built); });
+  }
+  MapData map;
+  if (mapOutputs) map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
+  for (const auto& [path, kind] : outputs) {
+    if (kind == OutputKind::Json) continue;
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
-        case OutputKind::Json: writePropertyJson(out, tree, built); break;
+        case OutputKind::Json: break;
         case OutputKind::GeoJson: writeGeoJson(map, out); break;
         case OutputKind::Svg: writeSvg(map, out); break;
         case OutputKind::Png: {

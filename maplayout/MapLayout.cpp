@@ -9,6 +9,7 @@
 #include "host/DataSet.h"
 #include "host/PlanarityTest.h"
 #include "host/TreeTest.h"
+#include "maplayout/FreeMemory.h"
 #include "maplayout/GlyphData.h"
 #include "maplayout/Parameters.h"
 #include "maplayout/RequiredProperty.h"
@@ -268,9 +269,10 @@ void MapLayout::finishGrid() {
   } else {
     layout->computeEmbedding(gridGraph);
   }
-  // Nothing reads the position index from here on: its memory goes before the relaxation,
-  // the run's peak.
+  // Nothing reads the position index or the curve from here on: their memory goes before
+  // the relaxation, the run's peak.
   positionIndex = PositionIndex();
+  curvePoints = {};
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
@@ -283,6 +285,7 @@ void MapLayout::finishGrid() {
   printGridCounts(gridGraph);
 
   std::cout << "barycenter layout : " << std::flush;
+  returnFreeMemory();
   relaxGrid();
   std::cout << "[completed]" << std::endl;
   layout->computeEmbedding(gridGraph);
@@ -290,6 +293,9 @@ void MapLayout::finishGrid() {
 
 void MapLayout::finishRegions() {
   buildBorderBands();
+  // The rings' last reader: their memory goes before the label phase.
+  borderRings = {};
+  outerRings = {};
 
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);
@@ -321,6 +327,8 @@ void MapLayout::labelAndFinish() {
     cleanup();
     std::cout << "[completed]" << std::endl;
   }
+  // The writers that follow get the pages the grid and the label phase left free.
+  returnFreeMemory();
   graph->push(true, nullptr);
 }
 

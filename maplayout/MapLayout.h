@@ -121,6 +121,8 @@ class MapLayout : public syb::Algorithm {
   const std::vector<syb::node>& shareNodes() const { return shareNodes_; }
 
   // ---- State shared by the phases --------------------------------------------------------
+  // Each table is released after its last reader: the position index and the curve before
+  // the relaxation, the rings once the border bands are built.
   PositionIndex positionIndex;
   std::vector<syb::Vec2f> curvePoints;
   std::map<syb::node, std::vector<syb::node>> borderRings;
