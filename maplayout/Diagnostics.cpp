@@ -5,7 +5,9 @@
 namespace landweave {
 
 namespace {
-thread_local std::ostream* captured = nullptr;
+// Static TLS, although the plug-in is loaded at run time: the dynamic TLS blocks the
+// library's threads would otherwise get trip LeakSanitizer's scan of threads at exit.
+[[gnu::tls_model("initial-exec")]] thread_local std::ostream* captured = nullptr;
 }  // namespace
 
 std::ostream& diagnostics() { return captured ? *captured : std::cerr; }
