@@ -45,6 +45,7 @@ struct Options {
   ReadOptions read;
   int discretisation = 100;
   bool keepGrid = false;
+  bool glyphData = false;
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
@@ -105,8 +106,12 @@ GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
 int runLandweave(const Options& options) {
   std::vector<std::pair<std::string, OutputKind>> outputs;
   bool jsonOnStandardOutput = false;
+  // Of the outputs, only the property dump shows the glyph data: the layout leaves it out
+  // otherwise, which saves memory and time on large trees.
+  bool glyphData = options.glyphData;
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
+    if (outputs.back().second == OutputKind::Json) glyphData = true;
     if (path == "-") {
       jsonOnStandardOutput = true;
       continue;
@@ -140,6 +145,7 @@ int runLandweave(const Options& options) {
   syb::DataSet parameters;
   parameters.set("discretisation", options.discretisation);
   parameters.set("cleanup", !(options.keepGrid || !options.gridSvg.empty()));
+  parameters.set("glyphdata", glyphData);
   syb::PluginContext context;
   context.graph = graph;
   context.dataSet = &parameters;
@@ -230,6 +236,8 @@ int main(int argc, char** argv) {
                  "how finely leaf weights become shares of the map")
       ->capture_default_str();
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
+  app.add_flag("--glyph-data", options.glyphData,
+               "compute the glyph data even when no output shows it (the .json dump does)");
   app.add_option("--dump-grid", options.gridSvg, "draw the grid into this SVG (implies --keep-grid)");
   app.add_option("--plugins", options.plugins,
                  "plug-in folder (default: $LANDWEAVE_PLUGIN_PATH, else plugins/ beside the "

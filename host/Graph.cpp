@@ -62,16 +62,16 @@ template <typename R, Direction D>
 class IncidentIterator final : public Iterator<R> {
  public:
   IncidentIterator(const Graph* graph, node n)
-      : graph_(graph), n_(n), adjacency_(&graph->rootAdjacency(n)), filter_(!graph->isRoot()) {
+      : graph_(graph), n_(n), adjacency_(graph->rootAdjacency(n)), filter_(!graph->isRoot()) {
     seek();
   }
-  bool hasNext() override { return index_ < adjacency_->size(); }
+  bool hasNext() override { return index_ < adjacency_.size(); }
   R next() override { return take(); }
   std::size_t nextBatch(R* out, std::size_t capacity) override {
     // The same walk as next(), with the list held in locals for the whole batch. Reading
     // ahead is safe: an iterator is invalid anyway once its graph changes.
-    const edge* slots = adjacency_->data();
-    const std::size_t size = adjacency_->size();
+    const edge* slots = adjacency_.data();
+    const std::size_t size = adjacency_.size();
     std::size_t index = index_;
     std::size_t count = 0;
     while (count < capacity && index < size) {
@@ -97,7 +97,7 @@ class IncidentIterator final : public Iterator<R> {
   }
 
   R take() {
-    const edge e = (*adjacency_)[index_++];
+    const edge e = adjacency_[index_++];
     seek();
     return valueOf(e);
   }
@@ -122,12 +122,12 @@ class IncidentIterator final : public Iterator<R> {
     }
   }
   void seek() {
-    while (index_ < adjacency_->size() && !accept((*adjacency_)[index_])) ++index_;
+    while (index_ < adjacency_.size() && !accept(adjacency_[index_])) ++index_;
   }
 
   const Graph* graph_;
   node n_;
-  const std::vector<edge>* adjacency_;
+  EdgeSpan adjacency_;
   std::size_t index_ = 0;
   bool filter_;
   bool loopToggle_ = false;
@@ -152,18 +152,6 @@ class ListIterator final : public Iterator<T> {
   std::size_t index_ = 0;
 };
 
-//! Appends e to an adjacency list. Capacities follow the allocator's block sizes (a block
-//! of 16k + 8 usable bytes holds 4k + 2 edges). Most nodes of a grid end with 6 to 10 edges
-//! (a Voronoi vertex has three spokes and three sides, then a bend or two), which then take
-//! a single allocation.
-void appendToAdjacency(std::vector<edge>& adjacency, edge e) {
-  if (adjacency.size() == adjacency.capacity()) {
-    const std::size_t capacity = adjacency.capacity();
-    adjacency.reserve(capacity < 10 ? 10 : capacity < 30 ? capacity + 4 : capacity + capacity / 2);
-  }
-  adjacency.push_back(e);
-}
-
 }  // namespace
 
 Graph* newGraph() { return new Graph(nullptr, "unnamed"); }
@@ -181,32 +169,37 @@ Graph::~Graph() {
 
 // ---- Elements ---------------------------------------------------------------------------
 
-void Graph::enterNode(node n) {
-  if (nodes_.contains(n)) return;
-  if (n.id >= degrees_.size()) {
-    // Within the reserved room the table grows to the id; beyond it, by half at least.
-    const std::size_t size = n.id < degrees_.capacity()
-                                 ? std::size_t(n.id) + 1
-                                 : std::max<std::size_t>(n.id + 1, degrees_.size() * 3 / 2);
-    degrees_.resize(size);
+unsigned Graph::directedDegree(node n, bool out) const {
+  if (!isElement(n)) return 0;
+  const bool filter = !isRoot();
+  unsigned degree = 0;
+  // A loop is listed twice: its first slot counts as out-edge, its second as in-edge.
+  bool loopToggle = false;
+  for (edge e : rootAdjacency(n)) {
+    if (filter && !isElement(e)) continue;
+    const auto& st = ends()[e.id];
+    if (st.first == st.second) {
+      loopToggle = !loopToggle;
+      degree += loopToggle == out;
+    } else {
+      degree += (out ? st.first : st.second) == n;
+    }
   }
-  nodes_.add(n);
-  degrees_[n.id] = Degrees();
+  return degree;
+}
+
+void Graph::enterNode(node n) {
+  if (!nodes_.contains(n)) nodes_.add(n);
 }
 
 void Graph::enterEdge(edge e) {
-  if (edges_.contains(e)) return;
-  const auto& st = ends()[e.id];
-  edges_.add(e);
-  ++degrees_[st.first.id].out;
-  ++degrees_[st.second.id].in;
+  if (!edges_.contains(e)) edges_.add(e);
 }
 
 node Graph::addNode() {
   RootData& data = rootData();
   const node n(data.nextNode++);
-  ElementList<node>::growByHalf(data.adjacency, data.adjacency.size() + 1);
-  data.adjacency.emplace_back();
+  data.adjacency.addNode();
   enterNodeOnPath(n);
   return n;
 }
@@ -225,24 +218,23 @@ void Graph::reserve(std::size_t nodes, std::size_t edges) {
   RootData& data = rootData();
   const std::size_t nodeBound = data.nextNode + nodes;
   const std::size_t edgeBound = data.nextEdge + edges;
-  data.adjacency.reserve(nodeBound);
+  data.adjacency.reserve(nodeBound, 2 * edges);
   data.ends.reserve(edgeBound);
   for (Graph* g = this; g; g = g->super_) {
     g->nodes_.reserveMore(nodes);
     g->nodes_.reserveIds(nodeBound);
     g->edges_.reserveMore(edges);
     g->edges_.reserveIds(edgeBound);
-    g->degrees_.reserve(nodeBound);
   }
 }
 
 void Graph::addNodes(unsigned count, std::vector<node>* added) {
   if (added) added->reserve(added->size() + count);
   RootData& data = rootData();
-  data.adjacency.reserve(data.adjacency.size() + count);
+  data.adjacency.reserve(std::size_t(data.nextNode) + count, 0);
   for (unsigned i = 0; i < count; ++i) {
     const node n(data.nextNode++);
-    data.adjacency.emplace_back();
+    data.adjacency.addNode();
     enterNodeOnPath(n);
     if (added) added->push_back(n);
   }
@@ -259,8 +251,8 @@ edge Graph::addEdge(node source, node target) {
   const edge e(data.nextEdge++);
   ElementList<edge>::growByHalf(data.ends, data.ends.size() + 1);
   data.ends.emplace_back(source, target);
-  appendToAdjacency(data.adjacency[source.id], e);
-  appendToAdjacency(data.adjacency[target.id], e);
+  data.adjacency.append(source, e);
+  data.adjacency.append(target, e);
   enterEdgeOnPath(e);
   return e;
 }
@@ -275,16 +267,12 @@ void Graph::removeNodeHere(node n) {
   if (!nodes_.contains(n)) return;
   for (Graph* sg : subgraphList_) sg->removeNodeHere(n);
   nodes_.remove(n);
-  degrees_[n.id] = Degrees();
 }
 
 void Graph::removeEdgeHere(edge e) {
   if (!edges_.contains(e)) return;
   for (Graph* sg : subgraphList_) sg->removeEdgeHere(e);
-  const auto& st = ends()[e.id];
   edges_.remove(e);
-  --degrees_[st.first.id].out;
-  --degrees_[st.second.id].in;
 }
 
 void Graph::eraseEdgeFromRoot(edge e) {
@@ -292,18 +280,14 @@ void Graph::eraseEdgeFromRoot(edge e) {
   root_->removeEdgeHere(e);
   RootData& data = rootData();
   const auto [s, t] = data.ends[e.id];
-  auto eraseFrom = [&](node n) {
-    auto& adjacency = data.adjacency[n.id];
-    adjacency.erase(std::remove(adjacency.begin(), adjacency.end(), e), adjacency.end());
-  };
-  eraseFrom(s);
-  if (t != s) eraseFrom(t);
+  data.adjacency.remove(s, e);
+  if (t != s) data.adjacency.remove(t, e);
 }
 
 void Graph::delNode(node n, bool deleteInAllGraphs) {
   if (!isElement(n)) return;
   if (deleteInAllGraphs || isRoot()) {
-    const std::vector<edge> incident = rootData().adjacency[n.id];
+    const std::vector<edge> incident = rootAdjacency(n).toVector();
     for (edge e : incident) eraseEdgeFromRoot(e);
     root_->removeNodeHere(n);
     return;
@@ -334,7 +318,7 @@ void Graph::delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs) {
   std::vector<char> edgeDoomed(data.nextEdge, 0);
   std::vector<edge> doomedEdges;
   for (node n : doomedNodes)
-    for (edge e : data.adjacency[n.id])
+    for (edge e : data.adjacency.of(n))
       if (!edgeDoomed[e.id]) {
         edgeDoomed[e.id] = 1;
         doomedEdges.push_back(e);
@@ -348,14 +332,9 @@ void Graph::delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs) {
     if (!doomed[s.id]) touched.push_back(s);
     if (!doomed[t.id]) touched.push_back(t);
   }
-  for (node n : touched) {
-    auto& adjacency = data.adjacency[n.id];
-    adjacency.erase(std::remove_if(adjacency.begin(), adjacency.end(),
-                                   [&](edge e) { return edgeDoomed[e.id] != 0; }),
-                    adjacency.end());
-  }
+  for (node n : touched) data.adjacency.removeMarked(n, edgeDoomed);
   for (node n : doomedNodes) {
-    data.adjacency[n.id].clear();
+    data.adjacency.clear(n);
     root_->removeNodeHere(n);
   }
 }
@@ -370,24 +349,13 @@ void Graph::delEdge(edge e, bool deleteInAllGraphs) {
 }
 
 void Graph::reverse(edge e) {
+  // Degrees are counted on the adjacency lists, so every graph follows at once.
   auto& st = rootData().ends[e.id];
-  // Degree counters of every graph holding e follow the new direction.
-  std::vector<Graph*> stack{root_};
-  while (!stack.empty()) {
-    Graph* g = stack.back();
-    stack.pop_back();
-    if (!g->edges_.contains(e)) continue;
-    --g->degrees_[st.first.id].out;
-    --g->degrees_[st.second.id].in;
-    ++g->degrees_[st.second.id].out;
-    ++g->degrees_[st.first.id].in;
-    for (Graph* sg : g->subgraphList_) stack.push_back(sg);
-  }
   std::swap(st.first, st.second);
 }
 
 edge Graph::existEdge(node s, node t, bool directed) const {
-  for (edge e : rootData().adjacency[s.id]) {
+  for (edge e : rootAdjacency(s)) {
     if (!isElement(e)) continue;
     const auto& st = ends()[e.id];
     if ((st.first == s && st.second == t) || (!directed && st.first == t && st.second == s))
@@ -421,8 +389,8 @@ Iterator<edge>* Graph::getInEdges(node n) const {
 Iterator<Graph*>* Graph::getSubGraphs() const { return new VectorIterator<Graph*>(subgraphList_); }
 
 std::vector<edge> Graph::incidentEdges(node n) const {
-  const auto& adjacency = rootData().adjacency[n.id];
-  if (isRoot()) return adjacency;
+  const EdgeSpan adjacency = rootAdjacency(n);
+  if (isRoot()) return adjacency.toVector();
   std::vector<edge> out;
   out.reserve(deg(n));
   for (edge e : adjacency)
@@ -431,7 +399,7 @@ std::vector<edge> Graph::incidentEdges(node n) const {
 }
 
 void Graph::incidentEdges(node n, std::vector<edge>& out) const {
-  const auto& adjacency = rootData().adjacency[n.id];
+  const EdgeSpan adjacency = rootAdjacency(n);
   if (isRoot()) {
     out.assign(adjacency.begin(), adjacency.end());
     return;
@@ -443,12 +411,12 @@ void Graph::incidentEdges(node n, std::vector<edge>& out) const {
 
 node Graph::getSource() const {
   for (node n : nodes_.items())
-    if (degrees_[n.id].in == 0) return n;
+    if (indeg(n) == 0) return n;
   return node();
 }
 
 void Graph::setEdgeOrder(node n, const std::vector<edge>& order) {
-  auto& adjacency = rootData().adjacency[n.id];
+  AdjacencyArena& adjacency = rootData().adjacency;
 #ifndef NDEBUG
   {
     std::vector<edge> mine = incidentEdges(n);
@@ -459,13 +427,14 @@ void Graph::setEdgeOrder(node n, const std::vector<edge>& order) {
   }
 #endif
   if (isRoot()) {
-    if (order.size() == adjacency.size()) adjacency = order;
+    if (order.size() == adjacency.size(n)) adjacency.overwrite(n, order);
     return;
   }
   if (order.size() != deg(n)) return;
+  edge* slots = adjacency.slots(n);
   std::size_t k = 0;
-  for (edge& slot : adjacency)
-    if (isElement(slot)) slot = order[k++];
+  for (std::size_t i = 0; i < adjacency.size(n); ++i)
+    if (isElement(slots[i])) slots[i] = order[k++];
 }
 
 // ---- Hierarchy --------------------------------------------------------------------------
@@ -487,14 +456,9 @@ Graph* Graph::addSubGraph(BooleanProperty* selection, const std::string& name) {
 Graph* Graph::addCloneSubGraph(const std::string& name, bool, bool) {
   Graph* sg = new Graph(this, name);
   subgraphList_.push_back(sg);
-  // The copy's tables get their final sizes at once.
-  sg->nodes_.reserve(numberOfNodes());
-  sg->nodes_.reserveIds(nodeIdBound());
-  sg->degrees_.resize(nodeIdBound());
-  for (node n : nodes()) sg->enterNode(n);
-  sg->edges_.reserve(numberOfEdges());
-  sg->edges_.reserveIds(edgeIdBound());
-  for (edge e : edges()) sg->enterEdge(e);
+  // The copy shares this graph's element lists until one of the two changes.
+  sg->nodes_.shareFrom(nodes_);
+  sg->edges_.shareFrom(edges_);
   return sg;
 }
 

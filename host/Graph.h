@@ -3,10 +3,18 @@
 //
 // The root owns the elements: edge ends and, for every node, one adjacency list holding the
 // cyclic order of its incident edges (a loop is listed twice and counts 2 in `deg`). A
-// subgraph stores membership of nodes and edges, its own node and edge lists in the order
-// the elements entered it, and per-node in/out degree counters; its elements are always
-// elements of its parent. The edge order of a node seen from a subgraph is the root's
-// adjacency list filtered to the subgraph's edges.
+// subgraph stores membership of nodes and edges and its own node and edge lists in the
+// order the elements entered it; its elements are always elements of its parent. The edge
+// order of a node seen from a subgraph is the root's adjacency list filtered to the
+// subgraph's edges, and its degrees are counted on that filtered list.
+//
+// Storage, in bytes per grid node of about 3 edges (6 adjacency slots):
+// - root: edge ends 8 per edge (24), the adjacency arena 9 + 4 per slot (33, see
+//   AdjacencyArena.h), and like every graph its element lists (ElementList.h): 4 per node
+//   and 4 per edge (16) plus a bit per id;
+// - a subgraph: its element lists (16 plus a bit per id); a clone shares its parent's lists
+//   until one of the two changes, so a clone costs the bits only.
+// The root, the grid and the relaxation's copy of the grid thus hold about 90 bytes.
 //
 // Rules the phases rely on:
 // - a new edge is appended to the end of both ends' adjacency lists; removing an edge keeps
@@ -31,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/AdjacencyArena.h"
 #include "host/ElementList.h"
 #include "host/Elements.h"
 #include "host/Iterator.h"
@@ -82,12 +91,18 @@ class Graph {
     return st.first == n ? st.second : st.first;
   }
 
-  //! Degrees in this graph; 0 for a node that is not an element.
+  //! Degrees in this graph, O(deg n) on the root's list of n (O(1) for deg on the root);
+  //! 0 for a node that is not an element.
   unsigned deg(node n) const {
-    return n.id < degrees_.size() ? degrees_[n.id].in + degrees_[n.id].out : 0;
+    if (!isElement(n)) return 0;
+    const EdgeSpan list = rootAdjacency(n);
+    if (isRoot()) return static_cast<unsigned>(list.size());
+    unsigned degree = 0;
+    for (edge e : list) degree += isElement(e);
+    return degree;
   }
-  unsigned indeg(node n) const { return n.id < degrees_.size() ? degrees_[n.id].in : 0; }
-  unsigned outdeg(node n) const { return n.id < degrees_.size() ? degrees_[n.id].out : 0; }
+  unsigned indeg(node n) const { return directedDegree(n, false); }
+  unsigned outdeg(node n) const { return directedDegree(n, true); }
   unsigned numberOfNodes() const { return nodes_.size(); }
   unsigned numberOfEdges() const { return edges_.size(); }
 
@@ -112,7 +127,7 @@ class Graph {
   //! The same list written into `out` (cleared first), so a caller can reuse one buffer.
   void incidentEdges(node n, std::vector<edge>& out) const;
   //! The root adjacency list of n: every incident edge in the root, in cyclic order.
-  const std::vector<edge>& rootAdjacency(node n) const { return rootData().adjacency[n.id]; }
+  EdgeSpan rootAdjacency(node n) const { return rootData().adjacency.of(n); }
   //! n's incident edges (opposite ends) of this graph in cyclic order, a loop twice: the
   //! same sequence as getInOutEdges(n) (getInOutNodes(n)) as a view that allocates nothing.
   //! Invalid once the graph changes. `for (edge e : g->inOutEdges(n))`.
@@ -187,7 +202,7 @@ class Graph {
 
   struct RootData {
     std::vector<std::pair<node, node>> ends;
-    std::vector<std::vector<edge>> adjacency;
+    AdjacencyArena adjacency;
     unsigned nextNode = 0;
     unsigned nextEdge = 0;
   };
@@ -197,6 +212,8 @@ class Graph {
   RootData& rootData() const { return *root_->rootData_; }
   const std::vector<std::pair<node, node>>& ends() const { return root_->rootData_->ends; }
 
+  //! In- or out-degree of n in this graph, counted on the root's list of n.
+  unsigned directedDegree(node n, bool out) const;
   void enterNode(node n);
   void enterEdge(edge e);
   //! Removes an element from this graph and all its descendants.
@@ -217,12 +234,6 @@ class Graph {
   std::string name_;
   ElementList<node> nodes_;
   ElementList<edge> edges_;
-  //! A node's degrees in this graph, side by side: adding or removing an edge touches one
-  //! entry per end.
-  struct Degrees {
-    unsigned in = 0, out = 0;
-  };
-  std::vector<Degrees> degrees_;
   std::vector<Graph*> subgraphList_;
   std::map<std::string, std::unique_ptr<PropertyInterface>> properties_;
 };

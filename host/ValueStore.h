@@ -4,7 +4,16 @@
 // the tree nodes of a grid of millions) and switches to a dense array once a quarter of the
 // ids up to the largest one set hold a value. Lookups never iterate the map, so its order
 // is never observable.
+//
+// Dense layout: for numbers and flags (`bool`, `int`, `double`), one byte per id that
+// indexes a table of the distinct values stored (a "nodetype" over every edge id of a grid
+// costs 1 byte per id instead of 8); once a 256th distinct value arrives, a plain array of
+// values. Other types go straight to the plain array. Values are told apart bit for bit
+// there, so -0.0 and 0.0, or two NaNs of different payloads, stay what they were.
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -31,17 +40,30 @@ class ValueStore {
   explicit ValueStore(T defaultValue = T()) : default_(std::move(defaultValue)) {}
 
   const T& get(unsigned id) const {
-    if (dense_) return id < values_.size() ? values_[id].value : default_;
+    switch (mode_) {
+      case Mode::Coded:
+        return id < codes_.size() ? palette_[codes_[id]].value : default_;
+      case Mode::Plain:
+        return id < values_.size() ? values_[id].value : default_;
+      case Mode::Sparse:
+        break;
+    }
     auto it = sparse_.find(id);
     return it == sparse_.end() ? default_ : it->second;
   }
 
   void set(unsigned id, const T& value) {
-    if (dense_) {
-      if (id >= values_.size()) {
-        std::size_t size = std::max<std::size_t>(id + 1, values_.size() * 3 / 2);
-        values_.resize(size, Cell{default_});
+    if (mode_ == Mode::Coded) {
+      const int code = codeOf(value);
+      if (code >= 0) {
+        if (id >= codes_.size()) codes_.resize(grownSize(id, codes_.size()), 0);
+        codes_[id] = static_cast<std::uint8_t>(code);
+        return;
       }
+      widen();
+    }
+    if (mode_ == Mode::Plain) {
+      if (id >= values_.size()) values_.resize(grownSize(id, values_.size()), Cell{default_});
       values_[id].value = value;
       return;
     }
@@ -53,10 +75,11 @@ class ValueStore {
   //! Sets the default and forgets every stored value.
   void setAll(const T& value) {
     default_ = value;
-    values_.clear();
-    values_.shrink_to_fit();
+    values_ = {};
+    codes_ = {};
+    palette_.clear();
     sparse_.clear();
-    dense_ = false;
+    mode_ = Mode::Sparse;
     maxId_ = 0;
   }
 
@@ -65,12 +88,70 @@ class ValueStore {
 
  private:
   static constexpr std::size_t kMinDense = 64;
+  static constexpr std::size_t kPaletteSize = 256;
+  static constexpr bool kCodable =
+      std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, double>;
+
+  enum class Mode { Sparse, Coded, Plain };
+
+  //! A dense table grows to the id, and by half at least.
+  static std::size_t grownSize(unsigned id, std::size_t size) {
+    return std::max<std::size_t>(std::size_t(id) + 1, size * 3 / 2);
+  }
+
+  static bool sameBits(const T& a, const T& b) {
+    if constexpr (kCodable) {
+      return std::memcmp(&a, &b, sizeof(T)) == 0;
+    } else {
+      return false;
+    }
+  }
+
+  //! The palette index of `value`, entered when new; -1 when the palette is full.
+  int codeOf(const T& value) {
+    // Runs of one value are the rule (a phase marks its elements alike).
+    if (lastCode_ < palette_.size() && sameBits(palette_[lastCode_].value, value))
+      return static_cast<int>(lastCode_);
+    for (std::size_t c = 0; c < palette_.size(); ++c)
+      if (sameBits(palette_[c].value, value)) return static_cast<int>(lastCode_ = c);
+    if (palette_.size() == kPaletteSize) return -1;
+    palette_.push_back(Cell{value});
+    lastCode_ = palette_.size() - 1;
+    return static_cast<int>(lastCode_);
+  }
 
   void densify() {
-    values_.assign(std::size_t(maxId_) + 1, Cell{default_});
-    for (auto& [id, value] : sparse_) values_[id].value = std::move(value);
+    const std::size_t size = std::size_t(maxId_) + 1;
+    if constexpr (kCodable) {
+      mode_ = Mode::Coded;
+      palette_.assign(1, Cell{default_});
+      codes_.assign(size, 0);
+      // The map's order decides no code that anyone can observe: codes only name values.
+      for (auto& [id, value] : sparse_) {
+        const int code = codeOf(value);
+        if (code < 0) {
+          widen();
+          break;
+        }
+        codes_[id] = static_cast<std::uint8_t>(code);
+      }
+      if (mode_ == Mode::Plain)
+        for (auto& [id, value] : sparse_) values_[id].value = value;
+    } else {
+      mode_ = Mode::Plain;
+      values_.assign(size, Cell{default_});
+      for (auto& [id, value] : sparse_) values_[id].value = std::move(value);
+    }
     sparse_.clear();
-    dense_ = true;
+  }
+
+  //! From one byte per id to a plain array of values.
+  void widen() {
+    values_.assign(codes_.size(), Cell{default_});
+    for (std::size_t id = 0; id < codes_.size(); ++id) values_[id].value = palette_[codes_[id]].value;
+    codes_ = {};
+    palette_.clear();
+    mode_ = Mode::Plain;
   }
 
   //! Wraps the value so that a dense array of bool is a real array, not a bit vector.
@@ -79,9 +160,12 @@ class ValueStore {
   };
 
   T default_;
-  bool dense_ = false;
+  Mode mode_ = Mode::Sparse;
   unsigned maxId_ = 0;
+  std::size_t lastCode_ = 0;
   std::vector<Cell> values_;
+  std::vector<std::uint8_t> codes_;
+  std::vector<Cell> palette_;
   std::unordered_map<unsigned, T> sparse_;
 };
 

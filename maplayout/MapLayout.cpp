@@ -314,7 +314,7 @@ void MapLayout::labelAndFinish() {
   computeAreasAndCentroids();
   std::cout << "[completed]" << std::endl;
 
-  prepareGlyphData(treeGraph);
+  if (parameters_.glyphData) prepareGlyphData(treeGraph);
 
   if (parameters_.cleanup) {
     std::cout << "Cleanup : " << std::flush;

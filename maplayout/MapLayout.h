@@ -15,6 +15,11 @@
 // | "leafsize"       | DoubleProperty*   | the graph's "size"    | leaf weights (null = absent) |
 // | "cleanup"        | bool              | false                 | remove the grid and the      |
 // |                  |                   |                       | working subgraphs at the end |
+// | "glyphdata"      | bool              | true                  | write the eleven glyph-data  |
+// |                  |                   |                       | properties ("viewPolygon-    |
+// |                  |                   |                       | CoordsNormalized" and the    |
+// |                  |                   |                       | others of GlyphData.h); with |
+// |                  |                   |                       | false nothing else changes   |
 //
 // One MapLayout serves one run. Conditions that make the layout impossible stop the run:
 // the message is printed, everything the run added to the graph is removed and `run`
@@ -68,7 +73,8 @@ class MapLayout : public syb::Algorithm {
   void finishGrid();
   //! Border bands, relaxed polygons, centres and sizes; share nodes deleted.
   void finishRegions();
-  //! Label paths, areas and centroids, glyph data, optional cleanup.
+  //! Label paths, areas and centroids, glyph data unless "glyphdata" is false, optional
+  //! cleanup.
   void labelAndFinish();
 
   // ---- Phases (public so that each can be run alone on a hand-made graph) ----------------

@@ -12,6 +12,8 @@ Parameters readParameters(const syb::DataSet* dataSet, syb::Graph* graph) {
     if (dataSet->get("leafsize", leafSize)) parameters.leafSize = leafSize;
     bool cleanup = false;
     if (dataSet->get("cleanup", cleanup)) parameters.cleanup = cleanup;
+    bool glyphData = true;
+    if (dataSet->get("glyphdata", glyphData)) parameters.glyphData = glyphData;
   }
   if (!parameters.leafSize) parameters.leafSize = graph->getProperty<syb::DoubleProperty>("size");
   return parameters;

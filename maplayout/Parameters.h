@@ -1,5 +1,5 @@
 #pragma once
-// The three parameters of the layout, read from the parameter set by name.
+// The four parameters of the layout, read from the parameter set by name.
 
 #include "host/DataSet.h"
 #include "host/Graph.h"
@@ -15,6 +15,9 @@ struct Parameters {
   syb::DoubleProperty* leafSize = nullptr;
   //! Remove the grid and the working subgraphs at the end of the run.
   bool cleanup = false;
+  //! Write the eleven properties the host's glyphs are drawn from (a run without them needs
+  //! less memory and time; nothing else changes).
+  bool glyphData = true;
 };
 
 //! Reads the parameters; a missing parameter set means every parameter is absent.

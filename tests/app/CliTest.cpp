@@ -653,6 +653,20 @@ TEST(CliDeterminism, TheSameInputTwiceGivesByteIdenticalFilesInEveryFormat) {
   }
 }
 
+TEST(CliGlyphData, MapsAreTheSameWhetherOrNotTheGlyphDataIsComputed) {
+  // Without a .json output the layout leaves the glyph data out; --glyph-data forces it on.
+  CliFolder folder;
+  const std::vector<std::string> names{"map.geojson", "map.svg"};
+  const auto without = mapFiles({folder.csv().string()}, folder.file("without"), names);
+  const auto with =
+      mapFiles({folder.csv().string(), "--glyph-data"}, folder.file("with"), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(without.at(name).size(), 1000u);
+    EXPECT_TRUE(without.at(name) == with.at(name));
+  }
+}
+
 TEST(CliDeterminism, OneThreadAndFourGiveByteIdenticalFilesInEveryFormat) {
   // A tree of a few hundred regions, which the label phase places on several threads (the
   // relaxation's own split is checked on a large lattice in the host's tests).

@@ -28,7 +28,7 @@ struct PipelineRun {
 };
 
 inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
-                               int discretisation = 100) {
+                               int discretisation = 100, bool glyphData = true) {
   PipelineRun run;
   run.tree = tree;
   run.discretisation = discretisation;
@@ -37,6 +37,7 @@ inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
   syb::DataSet data;
   data.set("cleanup", cleanup);
   data.set("discretisation", discretisation);
+  data.set("glyphdata", glyphData);
   syb::PluginContext context;
   context.graph = run.built.graph.get();
   context.dataSet = &data;
@@ -93,7 +94,8 @@ inline TreeData randomTree(unsigned leaves, unsigned seed, unsigned maxBranching
       TreeRecord record;
       record.id = std::to_string(index);
       record.parent = tree.records[parent].id;
-      record.name = "n" + std::to_string(index);
+      // A char, not "n": GCC 12 warns falsely about a string literal concatenated here.
+      record.name = 'n' + std::to_string(index);
       record.hasName = true;
       tree.records.push_back(record);
       depth.push_back(depth[parent] + 1);

@@ -278,6 +278,65 @@ TEST(GraphHierarchy, CloneFollowsTheParentsOrderNotTheRoots) {
   EXPECT_EQ(clone->deg(n[1]), 2u);
 }
 
+TEST(GraphHierarchy, ClonesAndTheirParentPartWaysWhenOneOfThemChanges) {
+  // A clone starts with its parent's lists; each change after that is its own or the
+  // parent's only (a deletion in the parent reaches its descendants, as always).
+  auto root = makeGraph();
+  const Nodes n = addNodes(root.get(), 4);
+  const edge a = root->addEdge(n[0], n[1]);
+  const edge b = root->addEdge(n[1], n[2]);
+  const edge c = root->addEdge(n[2], n[3]);
+  Graph* clone = root->addCloneSubGraph("clone");
+  Graph* nested = clone->addCloneSubGraph("nested");
+
+  clone->delNode(n[1]);
+  EXPECT_EQ(root->nodes(), (Nodes{n[0], n[1], n[2], n[3]}));
+  EXPECT_EQ(root->edges(), (Edges{a, b, c}));
+  EXPECT_EQ(root->deg(n[2]), 2u);
+  EXPECT_EQ(clone->nodes(), (Nodes{n[0], n[2], n[3]}));
+  EXPECT_EQ(clone->edges(), Edges{c});
+  EXPECT_EQ(clone->deg(n[2]), 1u);
+  EXPECT_EQ(nested->nodes(), (Nodes{n[0], n[2], n[3]}));
+
+  const node fresh = root->addNode();
+  EXPECT_FALSE(clone->isElement(fresh));
+  clone->addNode(n[1]);
+  clone->addEdge(b);
+  EXPECT_EQ(clone->nodes(), (Nodes{n[0], n[2], n[3], n[1]}));
+  EXPECT_EQ(clone->edges(), (Edges{c, b}));
+  EXPECT_EQ(clone->indeg(n[2]), 1u);
+  EXPECT_EQ(nested->nodes(), (Nodes{n[0], n[2], n[3]}));
+  EXPECT_EQ(nested->deg(n[2]), 1u);
+
+  root->delNode(n[3]);
+  EXPECT_EQ(clone->nodes(), (Nodes{n[0], n[2], n[1]}));
+  EXPECT_EQ(nested->nodes(), (Nodes{n[0], n[2]}));
+  EXPECT_EQ(root->nodes(), (Nodes{n[0], n[1], n[2], fresh}));
+}
+
+TEST(GraphOrder, AnElementRemovedAndEnteredAgainIsListedOnceAtItsNewPlace) {
+  // Removed and entered again before the lists are next read, and once more after.
+  auto root = makeGraph();
+  const Nodes n = addNodes(root.get(), 3);
+  const edge a = root->addEdge(n[0], n[1]);
+  const edge b = root->addEdge(n[1], n[2]);
+  Graph* sub = root->addCloneSubGraph("sub");
+  sub->delEdge(a);
+  sub->delNode(n[0]);
+  sub->addNode(n[0]);
+  sub->addEdge(a);
+  EXPECT_EQ(sub->nodes(), (Nodes{n[1], n[2], n[0]}));
+  EXPECT_EQ(sub->edges(), (Edges{b, a}));
+  EXPECT_EQ(sub->numberOfNodes(), 3u);
+  sub->delNode(n[1]);
+  sub->addNode(n[1]);
+  sub->delNode(n[2]);
+  EXPECT_EQ(sub->nodes(), (Nodes{n[0], n[1]}));
+  EXPECT_EQ(sub->edges(), Edges{});
+  EXPECT_EQ(sub->deg(n[1]), 0u);
+  EXPECT_EQ(root->deg(n[1]), 2u);
+}
+
 TEST(GraphHierarchy, DelSubGraphHandsItsChildrenToTheParent) {
   auto root = makeGraph();
   const node a = root->addNode();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,41 @@ TEST(PropertyStorage, DecreasingIdsAndOverwritesKeepTheLastValue) {
   for (unsigned id = 0; id < 5000; id += 2) store.set(id, -int(id));
   for (unsigned id = 0; id < 6000; ++id)
     ASSERT_EQ(store.get(id), id >= 5000 ? -1 : (id % 2 ? int(id) : -int(id))) << id;
+}
+
+TEST(PropertyStorage, FewDistinctNumbersThenManyReadBackBitForBit) {
+  // A dense store of numbers keeps a byte per id while it holds fewer than 256 distinct
+  // values, then a value per id: both ways, every value reads back as it was set, the
+  // sign of a zero and a NaN included.
+  ValueStore<double> store(1.5);
+  const unsigned count = 3000;
+  const auto valueAt = [](unsigned id, bool many) {
+    if (id % 7 == 0) return -0.0;
+    if (id % 11 == 0) return std::numeric_limits<double>::quiet_NaN();
+    return many ? double(id) : double(id % 5);
+  };
+  const auto expectAll = [&](bool many) {
+    for (unsigned id = 0; id < count + 10; ++id) {
+      const double value = store.get(id);
+      if (id >= count) {
+        ASSERT_EQ(value, 1.5) << id;
+        continue;
+      }
+      const double expected = valueAt(id, many);
+      if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(value)) << id;
+      } else {
+        ASSERT_EQ(value, expected) << id;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << id;
+      }
+    }
+  };
+  for (unsigned id = 0; id < count; ++id) store.set(id, valueAt(id, false));
+  expectAll(false);
+  EXPECT_TRUE(store.isDefault(count));
+  EXPECT_FALSE(store.isDefault(7));
+  for (unsigned id = 0; id < count; ++id) store.set(id, valueAt(id, true));
+  expectAll(true);
 }
 
 }  // namespace

@@ -194,6 +194,74 @@ TEST(PrepareGlyphData, ThreeTrianglesGiveThreeCentrePointsAndTwelveCurvePoints) 
   }
 }
 
+//! Cox-de Boor basis function N(i, p) at t on clamped knots; the last span is closed at 1.
+double cubicBasis(const std::vector<double>& knots, std::size_t i, unsigned p, double t) {
+  if (p == 0) {
+    const bool lastSpan = t == knots.back() && knots[i] < knots[i + 1] && knots[i + 1] == t;
+    return (knots[i] <= t && t < knots[i + 1]) || lastSpan ? 1.0 : 0.0;
+  }
+  double value = 0;
+  if (knots[i + p] > knots[i])
+    value += (t - knots[i]) / (knots[i + p] - knots[i]) * cubicBasis(knots, i, p - 1, t);
+  if (knots[i + p + 1] > knots[i + 1])
+    value += (knots[i + p + 1] - t) / (knots[i + p + 1] - knots[i + 1]) *
+             cubicBasis(knots, i + 1, p - 1, t);
+  return value;
+}
+
+//! `count` points of the clamped uniform B-spline of degree 3 over `control` (at least four
+//! points), at parameters spread evenly over [0, 1], as a sum of basis functions.
+Points cubicBspline(const Points& control, unsigned count) {
+  const unsigned degree = 3;
+  const std::size_t c = control.size();
+  std::vector<double> knots(degree + 1, 0.0);
+  for (std::size_t i = 1; i < c - degree; ++i) knots.push_back(double(i) / double(c - degree));
+  knots.insert(knots.end(), degree + 1, 1.0);
+  Points curve;
+  for (unsigned k = 0; k < count; ++k) {
+    const double t = double(k) / double(count - 1);
+    double x = 0, y = 0, z = 0;
+    for (std::size_t i = 0; i < c; ++i) {
+      const double b = cubicBasis(knots, i, degree, t);
+      x += b * control[i].x;
+      y += b * control[i].y;
+      z += b * control[i].z;
+    }
+    curve.emplace_back(float(x), float(y), float(z));
+  }
+  return curve;
+}
+
+TEST(PrepareGlyphData, CentreLineIsTheCubicBsplineOfTheCrossingSideMidpoints) {
+  // Triangles whose flag is false cross the band along their first side: the centre points
+  // are the midpoints of those sides, in a zigzag a curve of another degree would not follow.
+  const Points midpoints = {{0.5f, 0.25f}, {1, 1.5f},   {2, 0.5f},  {2.5f, 1.75f},
+                            {3, 0.25f},    {3.5f, 1.5f}, {3.75f, 1}};
+  for (const std::size_t count : {4u, 5u, 7u}) {
+    const std::string what = std::to_string(count) + " control points";
+    Points triangles;
+    Points normalisedMidpoints;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Coord& m = midpoints[k];
+      triangles.push_back({m.x - 0.25f, m.y - 0.25f, 0});
+      triangles.push_back({m.x + 0.25f, m.y + 0.25f, 0});
+      triangles.push_back({m.x + 0.25f, m.y - 0.25f, 0});
+      // BOX is (0, 0)-(4, 2).
+      normalisedMidpoints.push_back({m.x / 4 - 0.5f, m.y / 2 - 0.5f, 0});
+    }
+    Glyphs glyphs;
+    const node n =
+        glyphs.add({BOX, INNER, triangles, std::vector<bool>(3 * count, false), {}, {}});
+    glyphs.prepare();
+
+    const Points control(midpoints.begin(), midpoints.begin() + count);
+    expectPoints(glyphs.points("viewBorderPolygonCenterLine", n),
+                 cubicBspline(control, 4 * count), what + ", centre line");
+    expectPoints(glyphs.points("viewBorderPolygonCenterLineNormalized", n),
+                 cubicBspline(normalisedMidpoints, 4 * count), what + ", normalised centre line");
+  }
+}
+
 TEST(PrepareGlyphData, NodesWithoutTwoPolygonsOfThreePointsGetNothing) {
   Glyphs glyphs;
   const node leaf =

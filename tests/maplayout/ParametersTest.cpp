@@ -48,5 +48,20 @@ TEST(ReadParameters, CleanupOnlyWhenGivenTrue) {
   EXPECT_FALSE(readParameters(&data, g.get()).cleanup);
 }
 
+TEST(ReadParameters, GlyphDataUnlessGivenFalse) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  EXPECT_TRUE(readParameters(nullptr, g.get()).glyphData);
+  syb::DataSet data;
+  EXPECT_TRUE(readParameters(&data, g.get()).glyphData);
+  data.set("glyphdata", false);
+  EXPECT_FALSE(readParameters(&data, g.get()).glyphData);
+  data.set("glyphdata", true);
+  EXPECT_TRUE(readParameters(&data, g.get()).glyphData);
+  // A value of another type counts as absent.
+  syb::DataSet wrongType;
+  wrongType.set("glyphdata", 0);
+  EXPECT_TRUE(readParameters(&wrongType, g.get()).glyphData);
+}
+
 }  // namespace
 }  // namespace landweave

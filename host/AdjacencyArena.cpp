@@ -1,0 +1,104 @@
+#include "host/AdjacencyArena.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace syb {
+
+namespace {
+
+//! Block capacities by size class: every size up to 12 (grid nodes end with 3 to 12 edges),
+//! then half as many again per class, up to what an offset of 32 bits can address.
+constexpr unsigned kExact = 12;
+constexpr unsigned kClasses = 64;
+
+constexpr std::array<std::uint64_t, kClasses> capacities() {
+  std::array<std::uint64_t, kClasses> table{};
+  for (unsigned c = 0; c < kClasses; ++c)
+    table[c] = c <= kExact ? c : table[c - 1] + table[c - 1] / 2;
+  return table;
+}
+constexpr std::array<std::uint64_t, kClasses> kCapacity = capacities();
+static_assert(kCapacity[kClasses - 1] > UINT32_MAX, "the classes reach every list size");
+
+}  // namespace
+
+AdjacencyArena::AdjacencyArena() : freeHeads_(kClasses, kNone) {}
+
+void AdjacencyArena::addNode() {
+  if (lists_.size() == lists_.capacity()) {
+    const std::size_t more = lists_.capacity() / 2 + 8;
+    lists_.reserve(lists_.capacity() + more);
+    classes_.reserve(classes_.capacity() + more);
+  }
+  lists_.emplace_back();
+  classes_.push_back(0);
+}
+
+void AdjacencyArena::reserve(std::size_t bound, std::size_t slots) {
+  lists_.reserve(bound);
+  classes_.reserve(bound);
+  slots_.reserve(slots_.size() + slots);
+}
+
+std::uint32_t AdjacencyArena::allocate(unsigned c) {
+  if (freeHeads_[c] != kNone) {
+    const std::uint32_t offset = freeHeads_[c];
+    freeHeads_[c] = slots_[offset].id;
+    return offset;
+  }
+  const std::size_t offset = slots_.size();
+  const std::size_t end = offset + kCapacity[c];
+  if (end > UINT32_MAX) throw std::length_error("adjacency arena full");
+  if (end > slots_.capacity())
+    slots_.reserve(std::max(end, slots_.capacity() + slots_.capacity() / 2 + 64));
+  slots_.resize(end);
+  return static_cast<std::uint32_t>(offset);
+}
+
+void AdjacencyArena::release(std::uint32_t offset, unsigned c) {
+  if (c == 0) return;
+  slots_[offset] = edge(freeHeads_[c]);
+  freeHeads_[c] = offset;
+}
+
+void AdjacencyArena::append(node n, edge e) {
+  List& list = lists_[n.id];
+  const unsigned c = classes_[n.id];
+  if (list.size == kCapacity[c]) {
+    const std::uint32_t offset = allocate(c + 1);
+    // allocate may have moved the slots; `list` is an element of lists_, which it leaves.
+    std::copy_n(slots_.begin() + list.offset, list.size, slots_.begin() + offset);
+    release(list.offset, c);
+    list.offset = offset;
+    classes_[n.id] = static_cast<std::uint8_t>(c + 1);
+  }
+  slots_[list.offset + list.size++] = e;
+}
+
+void AdjacencyArena::remove(node n, edge e) {
+  List& list = lists_[n.id];
+  edge* first = slots_.data() + list.offset;
+  list.size = static_cast<std::uint32_t>(std::remove(first, first + list.size, e) - first);
+}
+
+void AdjacencyArena::removeMarked(node n, const std::vector<char>& doomed) {
+  List& list = lists_[n.id];
+  edge* first = slots_.data() + list.offset;
+  list.size = static_cast<std::uint32_t>(
+      std::remove_if(first, first + list.size, [&](edge e) { return doomed[e.id] != 0; }) -
+      first);
+}
+
+void AdjacencyArena::overwrite(node n, const std::vector<edge>& order) {
+  assert(order.size() == lists_[n.id].size);
+  std::copy(order.begin(), order.end(), slots(n));
+}
+
+void AdjacencyArena::clear(node n) {
+  release(lists_[n.id].offset, classes_[n.id]);
+  lists_[n.id] = List();
+  classes_[n.id] = 0;
+}
+
+}  // namespace syb

@@ -1,0 +1,88 @@
+#pragma once
+// Every node's adjacency list (the cyclic order of its incident edges) in one shared array.
+//
+// Layout:
+// - `slots_`: edge ids (4 bytes each); each node's list is a block of consecutive slots;
+// - `lists_`: per node id, where its block starts and how many edges it holds (8 bytes);
+// - `classes_`: per node id, the size class of its block (1 byte), which fixes its capacity:
+//   exact from 0 to 12 edges, growing by half beyond.
+// A list that outgrows its block moves to a block of the next class; freed blocks are kept
+// on one free list per class (threaded through their first slot) and reused before the
+// array grows. A grid node of 6 to 10 edges thus costs 9 bytes plus 4 per edge, against a
+// vector header, an allocation and its rounding for a vector per node.
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "host/Elements.h"
+
+namespace syb {
+
+//! A view of consecutive edges: one node's adjacency list. Invalid once the graph changes.
+class EdgeSpan {
+ public:
+  EdgeSpan(const edge* begin, std::size_t size) : begin_(begin), size_(size) {}
+  const edge* begin() const { return begin_; }
+  const edge* end() const { return begin_ + size_; }
+  const edge* data() const { return begin_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  edge operator[](std::size_t i) const { return begin_[i]; }
+  std::vector<edge> toVector() const { return {begin(), end()}; }
+  friend bool operator==(const EdgeSpan& a, const std::vector<edge>& b) {
+    return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  const edge* begin_;
+  std::size_t size_;
+};
+
+class AdjacencyArena {
+ public:
+  AdjacencyArena();
+
+  //! Appends an empty list for the next node id.
+  void addNode();
+  //! Room for lists up to node id `bound` and `slots` more edge slots.
+  void reserve(std::size_t bound, std::size_t slots);
+
+  EdgeSpan of(node n) const {
+    const List& list = lists_[n.id];
+    return {slots_.data() + list.offset, list.size};
+  }
+  std::size_t size(node n) const { return lists_[n.id].size; }
+
+  void append(node n, edge e);
+  //! Removes every slot of `e` from n's list, keeping the order of the rest.
+  void remove(node n, edge e);
+  //! Removes the slots whose edge `doomed` holds (a byte per edge id), keeping the order.
+  void removeMarked(node n, const std::vector<char>& doomed);
+  //! Overwrites n's list slot by slot with `order` (of the list's size).
+  void overwrite(node n, const std::vector<edge>& order);
+  //! Writable slots of n's list, for rewriting some of them in place.
+  edge* slots(node n) { return slots_.data() + lists_[n.id].offset; }
+  //! Empties n's list and frees its block.
+  void clear(node n);
+
+ private:
+  struct List {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  //! The first slot of a free block of class c, taken off its free list or newly added.
+  std::uint32_t allocate(unsigned c);
+  void release(std::uint32_t offset, unsigned c);
+
+  std::vector<edge> slots_;
+  std::vector<List> lists_;
+  std::vector<std::uint8_t> classes_;
+  std::vector<std::uint32_t> freeHeads_;
+};
+
+}  // namespace syb
