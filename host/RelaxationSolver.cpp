@@ -15,17 +15,11 @@ using Block = Eigen::MatrixX2d;
 
 //! Rows per block of a sum: fixed, so that the sum does not depend on the threads.
 constexpr Eigen::Index kSumBlock = 8192;
-//! Rows each thread of a loop gets at least. Every parallel loop ends in a barrier, and on
-//! a busy machine waiting there for a thread that lost its core costs milliseconds: a loop
-//! is only split where each piece is worth more than that.
-constexpr Eigen::Index kRowsPerThread = 250000;
-//! Below this many rows the two columns' cycles run one after the other.
-constexpr Eigen::Index kParallelCycleRows = 65536;
+//! Rows each thread of a split loop gets at least (see threadsFor).
+constexpr std::size_t kRowsPerThread = 200000;
 
-//! The threads a loop over `rows` rows is split over.
 int threadsFor(Eigen::Index rows) {
-  const Eigen::Index wanted = std::max<Eigen::Index>(1, rows / kRowsPerThread);
-  return static_cast<int>(std::min<Eigen::Index>(wanted, threadCount()));
+  return syb::threadsFor(static_cast<std::size_t>(rows), kRowsPerThread);
 }
 
 //! The column-wise dot products of a and b.
@@ -66,14 +60,6 @@ void multiply(const Matrix& m, const Block& in, Block& out) {
   }
 }
 
-//! out = the preconditioner applied to each column of in, the two columns side by side.
-void precondition(const AggregationMultigrid& multigrid, const Block& in, Block& out) {
-#pragma omp parallel for num_threads(std::min(2u, threadCount())) schedule(static, 1) \
-    if (in.rows() > kParallelCycleRows)
-  for (int c = 0; c < 2; ++c)
-    out.col(c) = multigrid.solve(in.col(c), static_cast<std::size_t>(c));
-}
-
 //! The largest step of any unknown relative to its local edge length.
 double largestRelativeStep(const Block& direction, const Eigen::Array2d& alpha,
                            const Eigen::VectorXd& lengths) {
@@ -109,7 +95,7 @@ bool RelaxationSolve::solve(const Matrix& laplacian, const Block& rhs,
   };
   if (settled(dots(residual, residual).sqrt())) return true;
 
-  precondition(multigrid, residual, z);
+  z = multigrid.solve(residual);
   Block direction = z;
   Eigen::Array2d rz = dots(residual, z);
   Eigen::VectorXd lengths = localLengths(x);
@@ -127,7 +113,7 @@ bool RelaxationSolve::solve(const Matrix& laplacian, const Block& rhs,
       lengths = localLengths(x);
       if (largestRelativeStep(direction, alpha, lengths) <= kStepBound) return true;
     }
-    precondition(multigrid, residual, z);
+    z = multigrid.solve(residual);
     const Eigen::Array2d rzNext = dots(residual, z);
     const Eigen::Array2d beta = (rz > 0).select(rzNext / rz, 0.0);
     rz = rzNext;

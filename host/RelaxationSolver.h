@@ -12,7 +12,7 @@
 // the bound of 1e-4 edge lengths that the relaxation promises. A relative residual of
 // kResidualFloor ends it in any case.
 //
-// Threads: products split by rows, the two columns' multigrid cycles run side by side, and
+// Threads: products split by rows, the multigrid cycle splits its sweeps by colour, and
 // every sum is taken over fixed blocks added up in order, so the result does not depend on
 // the number of threads.
 

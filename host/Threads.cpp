@@ -19,4 +19,9 @@ unsigned threadCount() {
   return static_cast<unsigned>(std::max(1, omp_get_max_threads()));
 }
 
+int threadsFor(std::size_t items, std::size_t perThread) {
+  const std::size_t wanted = std::max<std::size_t>(1, items / std::max<std::size_t>(1, perThread));
+  return static_cast<int>(std::min<std::size_t>(wanted, threadCount()));
+}
+
 }  // namespace syb

@@ -15,4 +15,10 @@ void setThreadCount(unsigned count);
 //! or what OMP_NUM_THREADS asks.
 unsigned threadCount();
 
+//! The threads to split a loop over `items` items over, so that each thread gets at least
+//! `perThread` of them (at least 1, at most threadCount()). Every parallel loop ends in a
+//! barrier, and on a busy machine waiting there for a thread that lost its core costs
+//! milliseconds: only pieces worth more than that are handed out.
+int threadsFor(std::size_t items, std::size_t perThread);
+
 }  // namespace syb

@@ -5,9 +5,8 @@
 namespace landweave {
 
 namespace {
-// Initial-exec: one pointer in the static TLS block even though the plug-in is loaded with
-// dlopen. A dynamically allocated TLS block on the label phase's worker threads is what
-// LeakSanitizer misreads at exit (it then dies instead of checking for leaks).
+// Static TLS, although the plug-in is loaded at run time: the dynamic TLS blocks the
+// library's threads would otherwise get trip LeakSanitizer's scan of threads at exit.
 [[gnu::tls_model("initial-exec")]] thread_local std::ostream* captured = nullptr;
 }  // namespace
 
