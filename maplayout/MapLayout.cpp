@@ -284,6 +284,8 @@ void MapLayout::finishGrid() {
 
   std::cout << "barycenter layout : " << std::flush;
   relaxGrid();
+  placeRingNodes();
+  ringSplits = {};
   std::cout << "[completed]" << std::endl;
   layout->computeEmbedding(gridGraph);
 }
