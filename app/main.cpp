@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/ChainFolding.h"
 #include "app/GeoJsonWriter.h"
 #include "app/GraphBuilder.h"
 #include "app/GridSvgWriter.h"
@@ -22,6 +23,7 @@
 #include "app/PngWriter.h"
 #include "app/ProgressWatcher.h"
 #include "app/PropertyJsonWriter.h"
+#include "app/RegionCheck.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "host/DataSet.h"
@@ -44,6 +46,7 @@ struct Options {
   ReadOptions read;
   int discretisation = 100;
   bool keepGrid = false;
+  bool keepChains = false;
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
@@ -118,7 +121,8 @@ int runLandweave(const Options& options) {
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
-  const TreeData tree = readTree(source, read);
+  const TreeData tree =
+      options.keepChains ? readTree(source, read) : foldChains(readTree(source, read));
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
@@ -168,6 +172,17 @@ int runLandweave(const Options& options) {
     return kLayoutFailed;
   }
   if (options.verbose) printPhaseTimes(watcher.phases(), total);
+  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty()) {
+    std::cerr << "landweave: the layout of " << source << " left " << missing.size()
+              << " node(s) without a region:\n";
+    for (std::size_t i : missing) {
+      const TreeRecord& record = tree.records[i];
+      std::cerr << "  '" << (record.hasName ? record.name : record.id) << "' (id '" << record.id
+                << "')\n";
+    }
+    std::cerr << std::flush;
+    return kLayoutFailed;
+  }
 
   const MapData map = buildMapData(tree, built);
   for (const auto& [path, kind] : outputs) {
@@ -228,6 +243,9 @@ int main(int argc, char** argv) {
                  "how finely leaf weights become shares of the map")
       ->capture_default_str();
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
+  app.add_flag("--keep-chains", options.keepChains,
+               "keep chains of single-child nodes as they are (default: fold each chain into "
+               "one node named 'a / b / c')");
   app.add_option("--dump-grid", options.gridSvg, "draw the grid into this SVG (implies --keep-grid)");
   app.add_option("--plugins", options.plugins,
                  "plug-in folder (default: $LANDWEAVE_PLUGIN_PATH, else plugins/ beside the "
