@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/RegionCheck.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
 #include "host/Threads.h"
@@ -72,6 +73,9 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::s
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!ok) throw LayoutFailed("the layout of " + tree.source + " failed");
+  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, result.built);
+      !missing.empty())
+    throw LayoutFailed(missingRegionsMessage(tree, missing, tree.source));
   result.phases = watcher.phases();
   return result;
 }

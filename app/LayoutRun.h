@@ -40,7 +40,8 @@ struct LaidOutTree {
 
 //! Builds the graph of `tree` (already validated) and lays it out. The plug-in's standard
 //! output goes to `progress` and its standard error to `diagnostics` while it runs (null
-//! swallows either). Throws LayoutFailed with a message naming `tree.source`.
+//! swallows either). Throws LayoutFailed with a message naming `tree.source`, also when a
+//! node is left without a region.
 LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::streambuf* progress,
                       std::streambuf* diagnostics);
 

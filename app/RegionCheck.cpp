@@ -36,4 +36,15 @@ std::vector<std::size_t> recordsWithoutRegion(const TreeData& tree, const BuiltT
   return missing;
 }
 
+std::string missingRegionsMessage(const TreeData& tree, const std::vector<std::size_t>& missing,
+                                  const std::string& source) {
+  std::string text = "the layout of " + source + " left " + std::to_string(missing.size()) +
+                     " node(s) without a region:";
+  for (std::size_t i : missing) {
+    const TreeRecord& record = tree.records[i];
+    text += "\n  '" + (record.hasName ? record.name : record.id) + "' (id '" + record.id + "')";
+  }
+  return text;
+}
+
 }  // namespace landweave

@@ -3,6 +3,7 @@
 // map with a piece silently missing.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "app/GraphBuilder.h"
@@ -13,5 +14,10 @@ namespace landweave {
 //! The indices of the records whose node has no region: a "viewPolygonCoords" of fewer than
 //! three distinct finite points, or of no area. In record order.
 std::vector<std::size_t> recordsWithoutRegion(const TreeData& tree, const BuiltTree& built);
+
+//! "the layout of SOURCE left N node(s) without a region:" and one line per missing record,
+//! "  'NAME' (id 'ID')", for the records `missing` lists.
+std::string missingRegionsMessage(const TreeData& tree, const std::vector<std::size_t>& missing,
+                                  const std::string& source);
 
 }  // namespace landweave

@@ -181,14 +181,7 @@ int runLandweave(const Options& options) {
   }
   if (options.verbose) printPhaseTimes(watcher.phases(), total);
   if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty()) {
-    std::cerr << "landweave: the layout of " << source << " left " << missing.size()
-              << " node(s) without a region:\n";
-    for (std::size_t i : missing) {
-      const TreeRecord& record = tree.records[i];
-      std::cerr << "  '" << (record.hasName ? record.name : record.id) << "' (id '" << record.id
-                << "')\n";
-    }
-    std::cerr << std::flush;
+    std::cerr << "landweave: " << missingRegionsMessage(tree, missing, source) << std::endl;
     return kLayoutFailed;
   }
 

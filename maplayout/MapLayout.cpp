@@ -287,13 +287,15 @@ void MapLayout::finishGrid() {
   std::cout << "barycenter layout : " << std::flush;
   returnFreeMemory();
   relaxGrid();
-  placeRingNodes();
-  ringSplits = {};
   std::cout << "[completed]" << std::endl;
-  layout->computeEmbedding(gridGraph);
 }
 
 void MapLayout::finishRegions() {
+  // The grid as the relaxation left it ends with finishGrid; the ring nodes then go back to
+  // their places on the edges they split, and the grid is embedded for the bands.
+  placeRingNodes();
+  ringSplits = {};
+  layout->computeEmbedding(gridGraph);
   buildBorderBands();
   // The rings' last reader: their memory goes before the label phase.
   borderRings = {};

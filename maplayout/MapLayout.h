@@ -72,7 +72,8 @@ class MapLayout : public syb::Algorithm {
   void buildRegions();
   //! Hull closing, chords, relaxation.
   void finishGrid();
-  //! Border bands, relaxed polygons, centres and sizes; share nodes deleted.
+  //! Ring nodes back on the edges they split, border bands, relaxed polygons, centres and
+  //! sizes; share nodes deleted.
   void finishRegions();
   //! Label paths, areas and centroids, glyph data unless "glyphdata" is false, optional
   //! cleanup.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/ChainFolding.h"
 #include "app/GeoJsonWriter.h"
 #include "app/InputError.h"
 #include "app/LayoutRun.h"
@@ -104,6 +105,7 @@ class LaidOutMap {
       py::dict node;
       node["id"] = region.id;
       node["name"] = region.name;
+      node["ids"] = region.foldedIds.empty() ? std::vector<std::string>{region.id} : region.foldedIds;
       node["parent"] = region.parent < 0 ? py::object(py::none())
                                          : py::object(py::str(map_.regions[region.parent].id));
       node["depth"] = region.depth;
@@ -156,11 +158,13 @@ struct Settings {
   int discretisation = 100;
   bool exactAreas = false;
   unsigned threads = 0;
+  bool keepChains = false;
   py::object progress = py::none();
 };
 
 LaidOutMap layOut(TreeData tree, const Settings& settings) {
   validateTree(tree);
+  if (!settings.keepChains) tree = foldChains(tree);
   LayoutRequest request;
   request.pluginFolder = settings.pluginFolder;
   request.discretisation = settings.discretisation;
@@ -233,6 +237,7 @@ PYBIND11_MODULE(_landweave, m) {
       .def_readwrite("discretisation", &Settings::discretisation)
       .def_readwrite("exact_areas", &Settings::exactAreas)
       .def_readwrite("threads", &Settings::threads)
+      .def_readwrite("keep_chains", &Settings::keepChains)
       .def_readwrite("progress", &Settings::progress);
 
   py::class_<LaidOutMap>(m, "LaidOutMap")

@@ -31,6 +31,7 @@ class Node:
     """One tree node's region. Coordinates are map units with y pointing up."""
 
     id: str
+    ids: list  # the ids of the input nodes it stands for: more than its own for a folded chain
     name: str
     parent: Optional[str]
     depth: int
@@ -100,6 +101,7 @@ def layout(
     weight: Optional[str] = None,
     discretisation: int = 100,
     exact_areas: bool = False,
+    keep_chains: bool = False,
     threads: Optional[int] = None,
     progress: Optional[Callable[[str], None]] = None,
     id: str = "id",
@@ -117,6 +119,8 @@ def layout(
       tuples the fourth item is the weight.
     discretisation: how finely leaf weights become shares of the map (at least 1).
     exact_areas: deform the map so that leaf areas follow their weights exactly.
+    keep_chains: keep chains of single-child nodes as given; by default each chain is folded
+      into one node named by its names joined with " / ", as the command does.
     threads: how many threads the layout may use (default: every hardware thread).
     progress: called with each phase's title as the phase starts.
     id, parent, name: the DataFrame columns or record keys of those fields.
@@ -134,6 +138,7 @@ def layout(
     settings.plugin_folder = _plugin_folder()
     settings.discretisation = discretisation
     settings.exact_areas = bool(exact_areas)
+    settings.keep_chains = bool(keep_chains)
     settings.threads = threads or 0
     if progress is not None:
         settings.progress = progress

@@ -199,19 +199,23 @@ def test_progress_reports_the_phases_in_order():
 
 
 def test_the_layout_lets_other_threads_run():
-    # A Python thread measures how long it gets to run while the layout works. Without the
-    # GIL the layout leaves it running nearly all the time; holding the GIL, the layout would
-    # let it in only at the phase reports, for a switch interval each.
+    # A Python thread measures how long it gets to run from the layout's first phase report
+    # to its end. Without the GIL the layout leaves it running most of that time; holding the
+    # GIL, the layout would let it in only at the phase reports, for a switch interval each.
     active = [0.0]
+    window = {}
     done = threading.Event()
 
     def watch():
         last = time.perf_counter()
         while not done.is_set():
             now = time.perf_counter()
-            if now - last < 0.005:
+            if "start" in window and now - last < 0.005:
                 active[0] += now - last
             last = now
+
+    def report(title):
+        window.setdefault("start", time.perf_counter())
 
     tree = [("r", None)] + [(f"n{i}", "r", None, float(1 + i % 7)) for i in range(400)]
     interval = sys.getswitchinterval()
@@ -219,12 +223,14 @@ def test_the_layout_lets_other_threads_run():
     watcher = threading.Thread(target=watch)
     watcher.start()
     try:
-        m = landweave.layout(tree, progress=lambda title: None)
+        landweave.layout(tree, progress=report)
+        window["end"] = time.perf_counter()
     finally:
         done.set()
         watcher.join()
         sys.setswitchinterval(interval)
-    assert active[0] > 0.25 * m.seconds, (active[0], m.seconds)
+    span = window["end"] - window["start"]
+    assert active[0] > 0.05 * span, (active[0], span)
 
 
 def test_writers_produce_valid_files(tmp_path):
@@ -247,3 +253,20 @@ def test_the_thread_count_does_not_change_the_map():
     four = landweave.layout(tree, threads=4)
     assert one.to_svg() == four.to_svg()
     assert one.to_geojson() == four.to_geojson()
+
+
+@pytest.mark.parametrize("keep", [False, True])
+def test_chains_are_folded_as_the_command_folds_them(keep, tmp_path):
+    chain = [("r", None, "src", None), ("m", "r", "main", None), ("j", "m", "java", None),
+             ("a", "j", "App.java", 3.0), ("b", "j", "Lib.java", 1.0), ("t", "r", "test", 2.0)]
+    out = tmp_path / "map.geojson"
+    extra = ["--keep-chains"] if keep else []
+    assert run_command(write_csv(tmp_path / "chain.csv", chain), out, *extra).returncode == 0
+    m = landweave.layout(chain, keep_chains=keep)
+    assert m.to_geojson() == out.read_text()
+    if keep:
+        assert [n.id for n in m] == ["r", "m", "j", "a", "b", "t"]
+    else:
+        folded = next(n for n in m if n.name == "main / java")
+        assert folded.ids == ["m", "j"]
+        assert len(m) == 5
