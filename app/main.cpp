@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -16,14 +17,19 @@
 #include "app/AtomicFile.h"
 #include "app/GeoJsonWriter.h"
 #include "app/GraphBuilder.h"
+#include "app/GridEstimate.h"
 #include "app/GridSvgWriter.h"
 #include "app/InputError.h"
+#include "app/Interruption.h"
 #include "app/MapDataBuilder.h"
+#include "app/MemoryLimit.h"
+#include "app/OptionChecks.h"
 #include "app/PngWriter.h"
 #include "app/ProgressWatcher.h"
 #include "app/PropertyJsonWriter.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
+#include "app/UsageError.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
 
@@ -49,10 +55,7 @@ struct Options {
   int pngWidth = 1600;
   bool quiet = false;
   bool verbose = false;
-};
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  std::string maxMemory;
 };
 
 OutputKind outputKind(const std::string& path) {
@@ -105,26 +108,19 @@ int runLandweave(const Options& options) {
   bool jsonOnStandardOutput = false;
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
-    if (path == "-") {
-      jsonOnStandardOutput = true;
-      continue;
-    }
-    const fs::path folder = fs::absolute(path).parent_path();
-    if (!fs::is_directory(folder))
-      throw UsageError("cannot write '" + path + "': no folder " + folder.string());
-    if (fs::is_directory(path)) throw UsageError("cannot write '" + path + "': it is a folder");
+    if (path == "-") jsonOnStandardOutput = true;
   }
+  checkOutputPaths(options.outputs, options.gridSvg);
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
   const TreeData tree = readTree(source, read);
+  checkGridFits(tree, estimateGrid(tree, options.discretisation),
+                runMemoryLimit(options.maxMemory));
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
-
-  if (!options.gridSvg.empty() && fs::is_directory(options.gridSvg))
-    throw UsageError("cannot write '" + options.gridSvg + "': it is a folder");
 
   std::string errors;
   const std::string folder = pluginFolder(options);
@@ -226,7 +222,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--discretisation", options.discretisation,
                  "how finely leaf weights become shares of the map")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(integerIn(1, INT_MAX));
+  app.add_option("--max-memory", options.maxMemory,
+                 "refuse a tree whose map would need more memory than this (e.g. 8G; default: "
+                 "the memory available)")
+      ->check(byteSize());
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_option("--dump-grid", options.gridSvg, "draw the grid into this SVG (implies --keep-grid)");
   app.add_option("--plugins", options.plugins,
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
                  "program)");
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
-      ->check(CLI::Range(16, 20000));
+      ->check(integerIn(16, 20000));
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
     return std::string("landweave: ") + e.what() + "\nRun with --help for more information.\n";
   });
 
+  removeTemporariesOnInterrupt();
   try {
     app.parse(argc, argv);
     if (options.input.empty() == options.directory.empty())
