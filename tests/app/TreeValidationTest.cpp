@@ -85,15 +85,17 @@ TEST(ValidateTree, RefusesLeafWeightsWhoseSumOverflowsAtTheLeafWhereItDoes) {
     std::vector<double> weights;  // per record, -1 for none
     std::string message;          // empty: valid
   };
-  const std::string tooMuch = "leaf weights add up to more than the largest number (1.79769e+308)";
   const std::vector<Case> cases = {
-      {"two halves of too much", {"r:", "a:r", "b:r"}, {-1, 1e308, 1e308}, "t:3: " + tooMuch},
+      {"two halves of too much",
+       {"r:", "a:r", "b:r"},
+       {-1, 1e308, 1e308},
+       "t:3: leaf weights add up to more than the largest number (1.79769e+308)"},
       {"the largest alone", {"r:", "a:r", "b:r"}, {-1, largest, 0}, ""},
       {"three that fit", {"r:", "a:r", "b:r", "c:r"}, {-1, 5e307, 5e307, 5e307}, ""},
       {"the third passes",
        {"r:", "a:r", "b:r", "c:r"},
        {-1, 6e307, 6e307, 6e307},
-       "t:4: " + tooMuch},
+       "t:4: leaf weights add up to more than the largest number (1.79769e+308)"},
       {"inner weights do not count", {"r:", "a:r", "b:a"}, {1e308, 1e308, 1e308}, ""},
   };
   for (const Case& c : cases) {
