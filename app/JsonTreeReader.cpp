@@ -83,6 +83,26 @@ struct NumberToken {
   std::string_view key;
 };
 
+//! Where the JSON number that starts at `at` ends, as the parser reads it: an optional minus,
+//! digits, an optional fraction, an optional exponent.
+std::size_t numberEnd(std::string_view text, std::size_t at) {
+  const auto digits = [&] {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  };
+  if (text[at] == '-') ++at;
+  digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits();
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    digits();
+  }
+  return at;
+}
+
 //! The first number of the document too large for a double. The parser refuses it without
 //! saying where; a walk over the tokens outside strings finds it.
 std::optional<NumberToken> firstOverflowingNumber(std::string_view text) {
@@ -100,10 +120,7 @@ std::optional<NumberToken> firstOverflowingNumber(std::string_view text) {
       key = previous == 's' ? lastString : std::string_view();
       previous = c;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
-      std::size_t end = i;
-      while (end < text.size() &&
-             std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
-        ++end;
+      const std::size_t end = numberEnd(text, i);
       NumberToken token{i, text.substr(i, end - i), previous == ':' ? key : std::string_view()};
       if (readNumber(token.text).fault == NumberFault::OutOfRange) return token;
       i = end - 1;
@@ -123,10 +140,10 @@ Json parseJson(const std::string& text, const std::string& source, const ReadOpt
     const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
     const TextPosition at = positionAt(text, offset);
     throw InputError(source, at.line, at.column, parserMessage(error));
-  } catch (const nlohmann::json::out_of_range& error) {
+  } catch (const nlohmann::json::out_of_range&) {
     // 406: a number beyond what a double holds.
     const std::optional<NumberToken> number = firstOverflowingNumber(text);
-    if (!number) throw;
+    if (!number) throw InputError(source, 0, 0, "a number is out of range");
     const bool weight = options.weightField.empty()
                             ? number->key == "size" || number->key == "value"
                             : number->key == options.weightField;
