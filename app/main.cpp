@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "app/PngWriter.h"
 #include "app/ProgressWatcher.h"
 #include "app/PropertyJsonWriter.h"
+#include "app/StreamRedirect.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "app/UsageError.h"
@@ -149,16 +151,15 @@ int runLandweave(const Options& options) {
   std::streambuf* progressTarget =
       options.quiet ? nullptr : (jsonOnStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf());
   ProgressWatcher watcher(progressTarget, [graph] { return graph->nodeIdBound(); });
-  std::streambuf* savedOut = std::cout.rdbuf(&watcher);
+  StreamRedirect progress(std::cout, &watcher);
   ProgressWatcher silence(nullptr, {});
-  std::streambuf* savedErr = options.quiet ? std::cerr.rdbuf(&silence) : nullptr;
+  StreamRedirect diagnostics(std::cerr, options.quiet ? &silence : std::cerr.rdbuf());
   const auto started = std::chrono::steady_clock::now();
   const bool ok = layout->run();
   const double total =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout.flush();
-  std::cout.rdbuf(savedOut);
-  if (savedErr) std::cerr.rdbuf(savedErr);
+  progress.restore();
+  diagnostics.restore();
   if (!ok) {
     std::cerr << "landweave: the layout of " << source << " failed" << std::endl;
     return kLayoutFailed;
@@ -258,6 +259,9 @@ int main(int argc, char** argv) {
   } catch (const InputError& e) {
     std::cerr << "landweave: " << e.what() << std::endl;
     return kUsageError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "landweave: out of memory; lower --discretisation" << std::endl;
+    return kLayoutFailed;
   } catch (const std::exception& e) {
     std::cerr << "landweave: " << e.what() << std::endl;
     return kLayoutFailed;

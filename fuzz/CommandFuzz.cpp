@@ -65,6 +65,13 @@ struct FuzzNode {
   std::vector<std::size_t> children;
 };
 
+//! The id of node `i`: "n" and its index.
+std::string idOf(std::size_t i) {
+  std::string id = "n";
+  id += std::to_string(i);
+  return id;
+}
+
 std::string csvField(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -75,8 +82,9 @@ std::string delimited(const std::vector<FuzzNode>& nodes, char delimiter) {
   std::string text =
       std::string("id") + delimiter + "parent" + delimiter + "name" + delimiter + "size\n";
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    text += "n" + std::to_string(i) + delimiter;
-    if (i > 0) text += "n" + std::to_string(nodes[i].parent);
+    text += idOf(i);
+    text += delimiter;
+    if (i > 0) text += idOf(nodes[i].parent);
     text += delimiter + csvField(nodes[i].name) + delimiter + nodes[i].weight.text + "\n";
   }
   return text;
@@ -93,8 +101,10 @@ std::string nestedJson(const std::vector<FuzzNode>& nodes, std::size_t at) {
   if (*node.weight.text) text += ", \"size\": " + jsonWeight(node.weight);
   if (!node.children.empty()) {
     text += ", \"children\": [";
-    for (std::size_t k = 0; k < node.children.size(); ++k)
-      text += (k ? ", " : "") + nestedJson(nodes, node.children[k]);
+    for (std::size_t k = 0; k < node.children.size(); ++k) {
+      if (k > 0) text += ", ";
+      text += nestedJson(nodes, node.children[k]);
+    }
     text += "]";
   }
   return text + "}";
@@ -104,10 +114,16 @@ std::string flatJson(const std::vector<FuzzNode>& nodes) {
   std::string text = "[";
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     text += i ? ",\n" : "\n";
-    text += "{\"id\": \"n" + std::to_string(i) + "\", \"parent\": ";
-    text += i ? "\"n" + std::to_string(nodes[i].parent) + "\"" : std::string("null");
-    text += ", \"name\": " + nlohmann::json(nodes[i].name).dump();
-    if (*nodes[i].weight.text) text += ", \"size\": " + jsonWeight(nodes[i].weight);
+    text += "{\"id\": ";
+    text += nlohmann::json(idOf(i)).dump();
+    text += ", \"parent\": ";
+    text += i ? nlohmann::json(idOf(nodes[i].parent)).dump() : std::string("null");
+    text += ", \"name\": ";
+    text += nlohmann::json(nodes[i].name).dump();
+    if (*nodes[i].weight.text) {
+      text += ", \"size\": ";
+      text += jsonWeight(nodes[i].weight);
+    }
     text += "}";
   }
   return text + "\n]\n";
@@ -124,12 +140,17 @@ std::string newick(const std::vector<FuzzNode>& nodes, std::size_t at) {
   std::string text;
   if (!node.children.empty()) {
     text += "(";
-    for (std::size_t k = 0; k < node.children.size(); ++k)
-      text += (k ? "," : "") + newick(nodes, node.children[k]);
+    for (std::size_t k = 0; k < node.children.size(); ++k) {
+      if (k > 0) text += ',';
+      text += newick(nodes, node.children[k]);
+    }
     text += ")";
   }
   if (!node.name.empty()) text += newickLabel(node.name);
-  if (*node.weight.text) text += std::string(":") + node.weight.text;
+  if (*node.weight.text) {
+    text += ':';
+    text += node.weight.text;
+  }
   return text;
 }
 

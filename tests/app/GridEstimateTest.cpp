@@ -24,7 +24,8 @@ TreeData star(const std::vector<std::optional<double>>& weights) {
   tree.source = "star";
   tree.records.push_back({"r", std::nullopt, "", false, std::nullopt, 1});
   for (std::size_t i = 0; i < weights.size(); ++i)
-    tree.records.push_back({"l" + std::to_string(i), "r", "", false, weights[i], i + 2});
+    tree.records.push_back(
+        {std::string("l").append(std::to_string(i)), "r", "", false, weights[i], i + 2});
   return tree;
 }
 

@@ -93,7 +93,7 @@ inline TreeData randomTree(unsigned leaves, unsigned seed, unsigned maxBranching
       TreeRecord record;
       record.id = std::to_string(index);
       record.parent = tree.records[parent].id;
-      record.name = "n" + std::to_string(index);
+      record.name = "n" + record.id;
       record.hasName = true;
       tree.records.push_back(record);
       depth.push_back(depth[parent] + 1);
