@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 DEMO_TREE ?= examples/world-population.csv
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench fuzz clean
 
 all: build
 
@@ -26,5 +26,11 @@ demo: build
 bench: build
 	bench/run
 
+# libFuzzer targets under ASan and UBSan (clang 14), FUZZ_SECONDS each (default 600).
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz
+
 clean:
-	rm -rf build build-debug out
+	rm -rf build build-debug build-fuzz out

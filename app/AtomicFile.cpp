@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "app/Interruption.h"
+
 namespace landweave {
 
 namespace fs = std::filesystem;
@@ -44,24 +46,45 @@ fs::path createTemporary(const fs::path& path) {
   fail(path, "no free temporary name");
 }
 
-//! Removes the temporary unless the rename took it.
+//! The temporary file beside a target: created and registered for removal on an interrupt
+//! as one step, removed unless the rename took it.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) {
+  explicit TemporaryFile(const fs::path& target) {
+    const InterruptsHeld held;
+    path_ = createTemporary(target);
+    try {
+      slot_ = registerTemporary(fs::absolute(path_));
+    } catch (...) {
       std::error_code ignored;
       fs::remove(path_, ignored);
+      throw;
     }
+  }
+  ~TemporaryFile() {
+    if (path_.empty()) return;
+    const InterruptsHeld held;
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+    unregisterTemporary(slot_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   const fs::path& path() const { return path_; }
-  void release() { path_.clear(); }
+
+  //! Renames the file to `target`; on failure the file stays and `error` says why.
+  void renameTo(const fs::path& target, std::error_code& error) {
+    const InterruptsHeld held;
+    fs::rename(path_, target, error);
+    if (error) return;
+    unregisterTemporary(slot_);
+    path_.clear();
+  }
 
  private:
   fs::path path_;
+  int slot_ = -1;
 };
 
 }  // namespace
@@ -77,7 +100,7 @@ void writeAtomically(const fs::path& path, const std::function<void(std::ostream
   std::error_code error;
   if (fs::is_directory(path, error)) fail(path, "is a directory");
 
-  TemporaryFile temporary(createTemporary(path));
+  TemporaryFile temporary(path);
   {
     std::ofstream out(temporary.path(), std::ios::binary | std::ios::trunc);
     if (!out) fail(path, "cannot open a temporary file beside it");
@@ -87,9 +110,10 @@ void writeAtomically(const fs::path& path, const std::function<void(std::ostream
     out.close();
     if (!out) fail(path, "write error");
   }
-  fs::rename(temporary.path(), path, error);
+  temporary.renameTo(path, error);
   if (error) fail(path, error.message());
-  temporary.release();
 }
+
+void probeWritable(const fs::path& path) { const TemporaryFile probe(path); }
 
 }  // namespace landweave

@@ -162,10 +162,15 @@ Columns findColumns(const std::vector<Field>& header, std::size_t count, const s
 std::optional<double> readWeight(const Field& field, const std::string& source) {
   const std::string_view text = trimmed(field.text);
   if (text.empty()) return std::nullopt;
-  const std::optional<double> weight = parseFiniteNumber(text);
-  if (!weight) throw InputError(source, field.line, field.column, notANumberMessage(text));
-  if (*weight < 0) throw InputError(source, field.line, field.column, negativeWeightMessage(text));
-  return weight;
+  const NumberReading weight = readNumber(text);
+  if (weight.fault != NumberFault::None) {
+    throw InputError(source, field.line, field.column,
+                     numberFaultMessage("weight", text, weight.fault));
+  }
+  if (weight.value < 0) {
+    throw InputError(source, field.line, field.column, negativeWeightMessage(text));
+  }
+  return weight.value;
 }
 
 }  // namespace

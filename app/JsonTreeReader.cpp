@@ -1,5 +1,6 @@
 #include "app/JsonTreeReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/InputError.h"
+#include "app/MessageText.h"
 #include "app/NumberText.h"
 #include "app/SourceText.h"
 
@@ -74,7 +76,63 @@ std::string parserMessage(const nlohmann::json::parse_error& error) {
   return text;
 }
 
-Json parseJson(const std::string& text, const std::string& source) {
+//! A number token of a JSON text and the key whose value it is (empty in arrays).
+struct NumberToken {
+  std::size_t offset = 0;
+  std::string_view text;
+  std::string_view key;
+};
+
+//! Where the JSON number that starts at `at` ends, as the parser reads it: an optional minus,
+//! digits, an optional fraction, an optional exponent.
+std::size_t numberEnd(std::string_view text, std::size_t at) {
+  const auto digits = [&] {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  };
+  if (text[at] == '-') ++at;
+  digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits();
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    digits();
+  }
+  return at;
+}
+
+//! The first number of the document too large for a double. The parser refuses it without
+//! saying where; a walk over the tokens outside strings finds it.
+std::optional<NumberToken> firstOverflowingNumber(std::string_view text) {
+  std::string_view lastString;
+  std::string_view key;
+  char previous = 0;  // the last structural character or 's' after a string
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t start = ++i;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      lastString = text.substr(start, std::min(i, text.size()) - start);
+      previous = 's';
+    } else if (c == ':') {
+      key = previous == 's' ? lastString : std::string_view();
+      previous = c;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t end = numberEnd(text, i);
+      NumberToken token{i, text.substr(i, end - i), previous == ':' ? key : std::string_view()};
+      if (readNumber(token.text).fault == NumberFault::OutOfRange) return token;
+      i = end - 1;
+      previous = 'n';
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      previous = c;
+    }
+  }
+  return std::nullopt;
+}
+
+Json parseJson(const std::string& text, const std::string& source, const ReadOptions& options) {
   try {
     return Json::parse(text);
   } catch (const nlohmann::json::parse_error& error) {
@@ -82,6 +140,17 @@ Json parseJson(const std::string& text, const std::string& source) {
     const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
     const TextPosition at = positionAt(text, offset);
     throw InputError(source, at.line, at.column, parserMessage(error));
+  } catch (const nlohmann::json::out_of_range&) {
+    // 406: a number beyond what a double holds.
+    const std::optional<NumberToken> number = firstOverflowingNumber(text);
+    if (!number) throw InputError(source, 0, 0, "a number is out of range");
+    const bool weight = options.weightField.empty()
+                            ? number->key == "size" || number->key == "value"
+                            : number->key == options.weightField;
+    const TextPosition at = positionAt(text, number->offset);
+    throw InputError(
+        source, at.line, at.column,
+        numberFaultMessage(weight ? "weight" : "number", number->text, NumberFault::OutOfRange));
   }
 }
 
@@ -140,6 +209,9 @@ class FieldReader {
     record.weight = weight(node);
   }
 
+  //! Whether some node read so far has the weight field, even as null.
+  bool weightFieldSeen() const { return weightFieldSeen_; }
+
   //! The id or parent field `key` as text; nothing when absent or null.
   std::optional<std::string> idField(const Json& node, const char* key) const {
     const auto field = node.find(key);
@@ -158,7 +230,9 @@ class FieldReader {
       field = node.find("size");
       if (field == node.end()) field = node.find("value");
     }
-    if (field == node.end() || field->is_null()) return std::nullopt;
+    if (field == node.end()) return std::nullopt;
+    weightFieldSeen_ = true;
+    if (field->is_null()) return std::nullopt;
     if (!field->is_number()) {
       fail(node, notANumberMessage(field->is_string() ? field->get<std::string>() : field->dump()));
     }
@@ -171,6 +245,7 @@ class FieldReader {
   const std::string& source_;
   const ReadOptions& options_;
   std::unordered_map<const Json*, std::size_t> lineOf_;
+  mutable bool weightFieldSeen_ = false;
 };
 
 void readNested(const Json& root, const FieldReader& fields, TreeData& tree) {
@@ -224,7 +299,7 @@ void readFlat(const Json& array, const FieldReader& fields, TreeData& tree) {
 TreeData readJsonTree(std::istream& in, const std::string& sourceName, const ReadOptions& options) {
   const std::string text = readAll(in, sourceName);
   std::vector<std::size_t> lines = containerLines(text, sourceName);
-  const Json document = parseJson(text, sourceName);
+  const Json document = parseJson(text, sourceName, options);
   const FieldReader fields(document, std::move(lines), sourceName, options);
 
   TreeData tree;
@@ -235,6 +310,12 @@ TreeData readJsonTree(std::istream& in, const std::string& sourceName, const Rea
     readFlat(document, fields, tree);
   } else {
     throw InputError(sourceName, 1, 0, "expected an object (nested tree) or an array (flat list)");
+  }
+  // A weight field asked for by name must exist somewhere, or the misspelt name would weigh
+  // every leaf 0 without a word.
+  if (!options.weightField.empty() && !fields.weightFieldSeen()) {
+    throw InputError(sourceName, 0, 0,
+                     "no node has the weight field " + inQuotes(options.weightField));
   }
   return tree;
 }

@@ -5,32 +5,12 @@
 #include <memory>
 
 #include "app/RegionCheck.h"
+#include "app/StreamRedirect.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
 #include "host/Threads.h"
 
 namespace landweave {
-
-namespace {
-
-//! Points a standard stream at another buffer for as long as it lives.
-class StreamRedirect {
- public:
-  StreamRedirect(std::ostream& stream, std::streambuf* target)
-      : stream_(stream), saved_(stream.rdbuf(target)) {}
-  ~StreamRedirect() {
-    stream_.flush();
-    stream_.rdbuf(saved_);
-  }
-  StreamRedirect(const StreamRedirect&) = delete;
-  StreamRedirect& operator=(const StreamRedirect&) = delete;
-
- private:
-  std::ostream& stream_;
-  std::streambuf* saved_;
-};
-
-}  // namespace
 
 LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::streambuf* progress,
                       std::streambuf* diagnostics) {

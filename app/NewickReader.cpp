@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/InputError.h"
+#include "app/MessageText.h"
 #include "app/NumberText.h"
 #include "app/SourceText.h"
 
@@ -203,7 +204,7 @@ class NewickParser {
       }
       switch (token.kind) {
         case TokenKind::Label:
-          if (nodes_[last].labelled) fail(token, "unexpected label '" + token.text + "'");
+          if (nodes_[last].labelled) fail(token, "unexpected label " + inQuotes(token.text));
           nodes_[last].label = std::move(token.text);
           nodes_[last].labelled = true;
           break;
@@ -261,8 +262,13 @@ class NewickParser {
     std::size_t column = 0;
     std::string word = scanner_.nextWord(line, column);
     if (node.length) throw InputError(source_, line, column, "second branch length");
-    node.length = parseFiniteNumber(word);
-    if (!node.length) throw InputError(source_, line, column, "bad branch length '" + word + "'");
+    const NumberReading length = readNumber(word);
+    if (length.fault == NumberFault::NotANumber)
+      throw InputError(source_, line, column, "bad branch length " + inQuotes(word));
+    if (length.fault != NumberFault::None)
+      throw InputError(source_, line, column,
+                       numberFaultMessage("branch length", word, length.fault));
+    node.length = length.value;
     node.lengthText = std::move(word);
   }
 
@@ -281,9 +287,15 @@ class NewickParser {
 }  // namespace
 
 TreeData readNewick(std::istream& in, const std::string& sourceName, const ReadOptions& options) {
+  const bool byBranchLength = options.weightField == "branch-length";
+  if (!options.weightField.empty() && !byBranchLength) {
+    throw InputError(sourceName, 0, 0,
+                     "a Newick tree has no weight field " + inQuotes(options.weightField) +
+                         ": its leaves weigh 1, or their branch length with --weight "
+                         "branch-length");
+  }
   const std::string text = readAll(in, sourceName);
   std::vector<Node> nodes = NewickParser(text, sourceName).parse();
-  const bool byBranchLength = options.weightField == "branch-length";
 
   TreeData tree;
   tree.source = sourceName;

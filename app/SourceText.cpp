@@ -1,6 +1,8 @@
 #include "app/SourceText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "app/InputError.h"
 
@@ -9,11 +11,18 @@ namespace landweave {
 std::string readAll(std::istream& in, const std::string& sourceName) {
   std::string text;
   char buffer[1 << 16];
+  errno = 0;
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.eof()) break;
   }
-  if (in.bad()) throw InputError(sourceName, 0, 0, "read error");
+  // A file stream fails through the system's read, which leaves the reason in errno.
+  if (in.bad()) {
+    const int reason = errno;
+    throw InputError(sourceName, 0, 0,
+                     reason != 0 ? std::string("cannot read: ") + std::strerror(reason)
+                                 : std::string("read error"));
+  }
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include "app/DirectoryReader.h"
 #include "app/InputError.h"
 #include "app/JsonTreeReader.h"
+#include "app/MessageText.h"
 #include "app/NewickReader.h"
 #include "app/TreeValidation.h"
 
@@ -90,6 +91,11 @@ TreeData readTree(const std::string& path, const ReadOptions& options, std::istr
     if (fs::is_directory(status)) {
       if (format && *format != TreeFormat::Directory) {
         throw InputError(path, 0, 0, "is a directory, not a file of the format asked for");
+      }
+      if (!options.weightField.empty()) {
+        throw InputError(path, 0, 0,
+                         "a directory has no weight field " + inQuotes(options.weightField) +
+                             ": its files weigh their size");
       }
       tree = readDirectory(path, warnings);
     } else {

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "app/InputError.h"
+#include "app/MessageText.h"
 #include "app/NumberText.h"
 
 namespace landweave {
@@ -14,13 +16,6 @@ namespace landweave {
 namespace {
 
 constexpr std::size_t none = TreeOrder::none;
-
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.append(1, '\'').append(text).append(1, '\'');
-  return out;
-}
 
 std::string weightText(double weight) {
   char buffer[32];
@@ -81,7 +76,36 @@ class IdIndex {
   for (std::size_t member = parent[at]; member != at; member = parent[member]) {
     if (member < first) first = member;
   }
-  fail(tree, tree.records[first], "cycle through " + quoted(tree.records[first].id));
+  fail(tree, tree.records[first], "cycle through " + inQuotes(tree.records[first].id));
+}
+
+//! The layout sums the leaf weights up the tree in double precision; a tree whose leaf
+//! weights add up to more than a double holds would give its root an infinite weight.
+//! Refuses it at the leaf where the running sum in file order passes the limit. The sum is
+//! taken scaled down by 2^64, so that it cannot overflow itself, and the limit leaves room
+//! for the rounding of the n - 1 additions of n positive weights in any order, here and in
+//! the layout: 2^-52 for each (adding 0 is exact).
+void checkWeightSum(const TreeData& tree, const std::vector<std::size_t>& childStart) {
+  const auto weighedLeaf = [&](std::size_t i) {
+    return childStart[i + 1] == childStart[i] && tree.records[i].weight.value_or(0) > 0;
+  };
+  std::size_t leaves = 0;
+  for (std::size_t i = 0; i < tree.records.size(); ++i)
+    if (weighedLeaf(i)) ++leaves;
+  if (leaves == 0) return;
+  constexpr int scale = 64;
+  const double limit = std::ldexp(std::numeric_limits<double>::max(), -scale) /
+                       (1 + static_cast<double>(leaves - 1) * 0x1p-52);
+  double sum = 0;
+  for (std::size_t i = 0; i < tree.records.size(); ++i) {
+    if (!weighedLeaf(i)) continue;
+    sum += std::ldexp(*tree.records[i].weight, -scale);
+    if (sum > limit) {
+      fail(tree, tree.records[i],
+           "leaf weights add up to more than the largest number (" +
+               weightText(std::numeric_limits<double>::max()) + ")");
+    }
+  }
 }
 
 }  // namespace
@@ -104,21 +128,25 @@ TreeOrder orderTree(const TreeData& tree) {
   std::size_t root = none;
   for (std::size_t i = 0; i < count; ++i) {
     const TreeRecord& record = records[i];
-    if (duplicate[i]) fail(tree, record, "duplicate id " + quoted(record.id));
+    if (duplicate[i]) fail(tree, record, "duplicate id " + inQuotes(record.id));
     if (record.parent) {
       const std::size_t found = indexOf.find(*record.parent);
-      if (found == none) fail(tree, record, "unknown parent " + quoted(*record.parent));
-      if (found == i) fail(tree, record, "cycle through " + quoted(record.id));
+      if (found == none) fail(tree, record, "unknown parent " + inQuotes(*record.parent));
+      if (found == i) fail(tree, record, "cycle through " + inQuotes(record.id));
       result.parent[i] = found;
     } else if (root == none) {
       root = i;
     } else {
       fail(tree, record,
-           "several roots: " + quoted(records[root].id) + " and " + quoted(record.id));
+           "several roots: " + inQuotes(records[root].id) + " and " + inQuotes(record.id));
     }
     if (record.weight) {
       const double weight = *record.weight;
-      if (!std::isfinite(weight)) fail(tree, record, notANumberMessage(weightText(weight)));
+      if (!std::isfinite(weight)) {
+        const NumberFault fault =
+            std::isnan(weight) ? NumberFault::NotANumber : NumberFault::Infinite;
+        fail(tree, record, numberFaultMessage("weight", weightText(weight), fault));
+      }
       if (weight < 0) fail(tree, record, negativeWeightMessage(weightText(weight)));
     }
   }
@@ -161,6 +189,7 @@ TreeOrder orderTree(const TreeData& tree) {
       if (!reached[i]) failCycle(tree, result.parent, i);
     }
   }
+  checkWeightSum(tree, childStart);
   return result;
 }
 

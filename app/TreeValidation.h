@@ -11,8 +11,9 @@ namespace landweave {
 
 //! Throws InputError for the first problem in file order: "empty tree", "duplicate id 'X'",
 //! "unknown parent 'X'", "several roots: 'A' and 'B'", "cycle through 'X'" (also when no record
-//! is a root), "weight 'W' is negative" and "weight 'W' is not a number" (non-finite). Linear in
-//! the number of records.
+//! is a root), "weight 'W' is negative", "weight 'W' is not a number" or "... is infinite", and
+//! "leaf weights add up to more than the largest number (...)" at the leaf where the sum in
+//! file order overflows. Linear in the number of records.
 void validateTree(const TreeData& tree);
 
 //! A valid tree's records arranged top-down. Indices refer to `TreeData::records`.

@@ -5,11 +5,13 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,15 +19,21 @@
 #include "app/ChainFolding.h"
 #include "app/GeoJsonWriter.h"
 #include "app/GraphBuilder.h"
+#include "app/GridEstimate.h"
 #include "app/GridSvgWriter.h"
 #include "app/InputError.h"
+#include "app/Interruption.h"
 #include "app/MapDataBuilder.h"
+#include "app/MemoryLimit.h"
+#include "app/OptionChecks.h"
 #include "app/PngWriter.h"
 #include "app/ProgressWatcher.h"
 #include "app/PropertyJsonWriter.h"
 #include "app/RegionCheck.h"
+#include "app/StreamRedirect.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
+#include "app/UsageError.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
 #include "host/Threads.h"
@@ -55,10 +63,7 @@ struct Options {
   bool quiet = false;
   bool verbose = false;
   unsigned threads = 0;  //!< 0: every hardware thread
-};
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  std::string maxMemory;
 };
 
 OutputKind outputKind(const std::string& path) {
@@ -115,27 +120,20 @@ int runLandweave(const Options& options) {
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
     if (outputs.back().second == OutputKind::Json) glyphData = true;
-    if (path == "-") {
-      jsonOnStandardOutput = true;
-      continue;
-    }
-    const fs::path folder = fs::absolute(path).parent_path();
-    if (!fs::is_directory(folder))
-      throw UsageError("cannot write '" + path + "': no folder " + folder.string());
-    if (fs::is_directory(path)) throw UsageError("cannot write '" + path + "': it is a folder");
+    if (path == "-") jsonOnStandardOutput = true;
   }
+  checkOutputPaths(options.outputs, options.gridSvg);
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
-  const TreeData tree =
-      options.keepChains ? readTree(source, read) : foldChains(readTree(source, read));
+  const TreeData given = readTree(source, read);
+  const TreeData tree = options.keepChains ? given : foldChains(given);
+  checkGridFits(tree, estimateGrid(tree, options.discretisation),
+                runMemoryLimit(options.maxMemory));
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
-
-  if (!options.gridSvg.empty() && fs::is_directory(options.gridSvg))
-    throw UsageError("cannot write '" + options.gridSvg + "': it is a folder");
 
   std::string errors;
   const std::string folder = pluginFolder(options);
@@ -165,16 +163,15 @@ int runLandweave(const Options& options) {
   std::streambuf* progressTarget =
       options.quiet ? nullptr : (jsonOnStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf());
   ProgressWatcher watcher(progressTarget, [graph] { return graph->nodeIdBound(); });
-  std::streambuf* savedOut = std::cout.rdbuf(&watcher);
+  StreamRedirect progress(std::cout, &watcher);
   ProgressWatcher silence(nullptr, {});
-  std::streambuf* savedErr = options.quiet ? std::cerr.rdbuf(&silence) : nullptr;
+  StreamRedirect diagnostics(std::cerr, options.quiet ? &silence : std::cerr.rdbuf());
   const auto started = std::chrono::steady_clock::now();
   const bool ok = layout->run();
   const double total =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout.flush();
-  std::cout.rdbuf(savedOut);
-  if (savedErr) std::cerr.rdbuf(savedErr);
+  progress.restore();
+  diagnostics.restore();
   if (!ok) {
     std::cerr << "landweave: the layout of " << source << " failed" << std::endl;
     return kLayoutFailed;
@@ -255,7 +252,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--discretisation", options.discretisation,
                  "how finely leaf weights become shares of the map")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(integerIn(1, INT_MAX));
+  app.add_option("--max-memory", options.maxMemory,
+                 "refuse a tree whose map would need more memory than this (e.g. 8G; default: "
+                 "the memory available)")
+      ->check(byteSize());
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_flag("--glyph-data", options.glyphData,
                "compute the glyph data even when no output shows it (the .json dump does)");
@@ -268,7 +270,7 @@ int main(int argc, char** argv) {
                  "program)");
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
-      ->check(CLI::Range(16, 20000));
+      ->check(integerIn(16, 20000));
   app.add_option("--threads", options.threads,
                  "threads the layout may use (default 0: every hardware thread); the output is "
                  "the same for any number")
@@ -280,6 +282,7 @@ int main(int argc, char** argv) {
     return std::string("landweave: ") + e.what() + "\nRun with --help for more information.\n";
   });
 
+  removeTemporariesOnInterrupt();
   try {
     app.parse(argc, argv);
     if (options.input.empty() == options.directory.empty())
@@ -296,6 +299,9 @@ int main(int argc, char** argv) {
   } catch (const InputError& e) {
     std::cerr << "landweave: " << e.what() << std::endl;
     return kUsageError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "landweave: out of memory; lower --discretisation" << std::endl;
+    return kLayoutFailed;
   } catch (const std::exception& e) {
     std::cerr << "landweave: " << e.what() << std::endl;
     return kLayoutFailed;

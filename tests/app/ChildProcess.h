@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ struct ChildOptions {
   fs::path standardInput;
   //! "NAME=VALUE" entries added to the inherited environment.
   std::vector<std::string> environment;
+  //! Called with the child's process id once it runs, before waiting for it to end.
+  std::function<void(pid_t)> whileRunning;
 };
 
 //! The inherited environment without LANDWEAVE_PLUGIN_PATH (so the program finds the plug-in
@@ -76,6 +80,17 @@ inline ChildRun runChild(const std::string& program, const std::vector<std::stri
   for (std::string& entry : envText) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  // The child starts with the default handling of the interrupt signals, whatever the test
+  // runner was started with.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &interrupts);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
@@ -85,12 +100,14 @@ inline ChildRun runChild(const std::string& program, const std::vector<std::stri
                                    0644);
   pid_t pid = 0;
   const int spawned =
-      search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data())
-             : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      search ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data())
+             : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
 
   ChildRun run;
   if (spawned != 0) return run;
+  if (options.whileRunning) options.whileRunning(pid);
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {
     if (errno != EINTR) return run;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -312,6 +314,22 @@ const BadInputCase kBadInputs[] = {
      0, "weight '-0.25' is negative"},
     {"weight_negative_newick_branch_length", Source::WrittenFile, "negative.nwk",
      "(A:-1,B:2)R;\n", {"--weight", "branch-length"}, 1, 0, "weight '-1' is negative", true},
+    {"weight_out_of_range_nested_json", Source::DataFile, "json-nested-weight-out-of-range.json",
+     "", {}, 3, 25, "weight '1e400' is out of range"},
+    {"weight_sum_overflow_flat_json", Source::DataFile, "json-flat-weight-sum-overflow.json", "",
+     {}, 4, 0, "leaf weights add up to more than the largest number (1.79769e+308)"},
+    {"weight_infinite_csv", Source::DataFile, "csv-weight-infinite.csv", "", {}, 3, 5,
+     "weight 'inf' is infinite"},
+    {"weight_out_of_range_csv", Source::DataFile, "csv-weight-out-of-range.csv", "", {}, 3, 5,
+     "weight '1e309' is out of range"},
+    {"weight_field_on_no_json_node", Source::WrittenFile, "tree.json", kTreeNestedJson,
+     {"--weight", "nosuch"}, 0, 0, "no node has the weight field 'nosuch'"},
+    {"weight_field_on_newick", Source::WrittenFile, "tree.nwk", "(A,B)R;\n", {"--weight", "size"},
+     0, 0,
+     "a Newick tree has no weight field 'size': its leaves weigh 1, or their branch length with "
+     "--weight branch-length"},
+    {"newick_label_only_a_quote", Source::DataFile, "newick-label-only-a-quote.nwk", "", {}, 1, 8,
+     "unexpected label '\\''"},
 };
 // clang-format on
 
@@ -342,12 +360,18 @@ TEST(CliUnreadableInput, AFolderReadAsCsvIsRefused) {
       "landweave: " + input.string() + ": is a directory, not a file of the format asked for\n");
 }
 
-TEST(CliUnreadableInput, AFileWithoutReadPermissionIsRefused) {
+// A file that opens but cannot be read, for root too: the process's own memory, whose first
+// page no mapping covers. A file of mode 000 besides, where that stops the user.
+TEST(CliUnreadableInput, AFileThatCannotBeReadIsRefusedWithItsReason) {
   CliFolder folder;
+  expectRefusedInput(
+      folder, {"/proc/self/mem", "--format", "csv"},
+      std::string("landweave: /proc/self/mem: cannot read: ") + std::strerror(EIO) + "\n");
+
   const fs::path input = folder.file("locked.csv");
   test::writeFile(input, kTreeCsv);
   fs::permissions(input, fs::perms::none);
-  if (std::ifstream probe(input); probe) GTEST_SKIP() << "mode 000 does not stop this user";
+  if (std::ifstream probe(input); probe) return;  // mode 000 does not stop this user
   expectRefusedInput(
       folder, {input.string()},
       "landweave: " + input.string() + ": cannot open: " + std::strerror(EACCES) + "\n");
@@ -362,6 +386,35 @@ TEST(CliUnreadableInput, ASymbolicLinkLoopIsRefusedWithItsReason) {
   expectRefusedInput(
       folder, {input.string()},
       "landweave: " + input.string() + ": cannot open: " + std::strerror(ELOOP) + "\n");
+}
+
+// An output folder that takes no new file is found before anything else: the input, which does
+// not exist, is not even looked at, and the other output is not written. A folder of mode 555
+// where that stops the user, else one the kernel keeps closed to new files even for root.
+TEST(CliUnwritableOutput, IsRefusedBeforeTheTreeIsRead) {
+  CliFolder folder;
+  fs::path locked = folder.file("locked");
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto takesNewFiles = [](const fs::path& dir) {
+    const fs::path probe = dir / "probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    fs::remove(probe);
+    return true;
+  };
+  if (takesNewFiles(locked)) locked = "/sys";
+  if (takesNewFiles(locked)) GTEST_SKIP() << "no folder here refuses new files to this user";
+  const fs::path target = locked / "map.svg";
+  const ChildRun run = landweave({folder.file("absent.csv").string(), "-o",
+                                  (folder.out() / "map.json").string(), "-o", target.string()});
+  fs::permissions(folder.file("locked"), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_TRUE(run.err.starts_with("landweave: cannot write '" + target.string() + "': "))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,7 +480,39 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"standard_input_without_format", {"-", "-o", "{out}/map.json"}, "--format", true},
         UsageCase{"png_width_out_of_range",
                   {"{csv}", "--png-width", "3", "-o", "{out}/map.png"},
-                  "--png-width"}));
+                  "--png-width"},
+        UsageCase{"png_width_not_a_number",
+                  {"{csv}", "--png-width", "abc", "-o", "{out}/map.png"},
+                  "--png-width: 'abc' is not a number"},
+        UsageCase{"discretisation_zero",
+                  {"{csv}", "--discretisation", "0", "-o", "{out}/map.json"},
+                  "--discretisation: '0' is not in the range 1 to 2147483647"},
+        UsageCase{"discretisation_negative",
+                  {"{csv}", "--discretisation", "-5", "-o", "{out}/map.json"},
+                  "--discretisation: '-5' is not in the range 1 to 2147483647"},
+        UsageCase{"discretisation_beyond_node_ids",
+                  {"{csv}", "--discretisation", "2147483647", "-o", "{out}/map.json"},
+                  "more than a graph can number; lower --discretisation"},
+        UsageCase{
+            "discretisation_beyond_memory",
+            {"{csv}", "--discretisation", "1000000", "--max-memory", "1G", "-o", "{out}/map.json"},
+            "more than the 1.0 GiB it may take; lower --discretisation or raise "
+            "--max-memory"},
+        UsageCase{"max_memory_not_a_size",
+                  {"{csv}", "--max-memory", "lots", "-o", "{out}/map.json"},
+                  "--max-memory: 'lots' is not a size"},
+        UsageCase{"standard_output_twice",
+                  {"{csv}", "-o", "-", "-o", "-"},
+                  "standard output (-o -) given twice"},
+        UsageCase{"output_twice",
+                  {"{csv}", "-o", "{out}/map.svg", "-o", "{out}/../out/map.svg"},
+                  "given twice"},
+        UsageCase{"grid_drawing_not_svg",
+                  {"{csv}", "-o", "{out}/map.json", "--dump-grid", "{out}/grid.png"},
+                  "the grid drawing is an .svg file"},
+        UsageCase{"grid_drawing_in_a_missing_folder",
+                  {"{csv}", "-o", "{out}/map.json", "--dump-grid", "{out}/none/grid.svg"},
+                  "none"}));
 
 TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   const ChildRun run = landweave({"--help"});
@@ -822,6 +907,9 @@ TEST(CliDirectory, DoesNotFollowSymbolicLinksAndWeighsFilesByTheirSize) {
   expectRenderedPng(files.at("map.png"), folder.out() / "map.png", 240, 8);
 }
 
+// The folder "locked" cannot be listed: mode 000 where that stops the user, else (for root)
+// it heads a chain of folders whose path outgrows PATH_MAX, so that the deepest one cannot be
+// listed.
 TEST(CliDirectory, AnUnreadableEntryIsReportedOnceAndIsNotFatal) {
   CliFolder folder;
   const fs::path root = folder.file("project");
@@ -832,9 +920,12 @@ TEST(CliDirectory, AnUnreadableEntryIsReportedOnceAndIsNotFatal) {
   fs::permissions(root / "locked", fs::perms::none);
   std::error_code refused;
   fs::directory_iterator probe(root / "locked", refused);
+  std::unique_ptr<test::LongPathChain> chain;
   if (!refused) {
     fs::permissions(root / "locked", fs::perms::owner_all);
-    GTEST_SKIP() << "a folder of mode 000 is still readable for this user";
+    fs::remove(root / "locked" / "hidden.txt");
+    chain = std::make_unique<test::LongPathChain>(root / "locked", 25);
+    ASSERT_EQ(chain->levels(), 25u);
   }
   const ChildRun run =
       landweave(coarse({"--dir", root.string(), "-o", (folder.out() / "map.json").string()}));
@@ -842,9 +933,72 @@ TEST(CliDirectory, AnUnreadableEntryIsReportedOnceAndIsNotFatal) {
   EXPECT_EQ(run.status, 0) << describeRun(run);
   EXPECT_NE(run.err.find("1 entries could not be read"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be read"), run.err.rfind("could not be read"));
-  EXPECT_EQ(dumpIds(test::fileText(folder.out() / "map.json")),
-            (std::set<std::string>{".", "a.txt", "b.txt", "locked"}));
+  std::set<std::string> ids = dumpIds(test::fileText(folder.out() / "map.json"));
+  if (chain) {
+    // The chain's folders down to the one that cannot be listed, each below the one before.
+    std::string id = "locked";
+    std::size_t depth = 0;
+    while (ids.erase(id + "/" + test::LongPathChain::name()) == 1) {
+      id += "/" + test::LongPathChain::name();
+      ++depth;
+    }
+    EXPECT_GT(depth, 0u);
+    EXPECT_LT(depth, 25u);
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{".", "a.txt", "b.txt", "locked"}));
 }
+
+// ---------------------------------------------------------------------------------------------
+// 8b. An interrupted run leaves no file behind and ends by its signal.
+
+struct InterruptCase {
+  const char* label;
+  int signal;
+  int status;  //!< as a shell shows it: 128 + the signal
+};
+
+std::ostream& operator<<(std::ostream& out, const InterruptCase& c) { return out << c.label; }
+
+class CliInterrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+//! Whether the process `pid`, a child of this one, has ended; it stays waitable.
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+TEST_P(CliInterrupt, RemovesTheFileBeingWrittenAndEndsByTheSignal) {
+  const InterruptCase& c = GetParam();
+  CliFolder folder;
+  bool sawTemporary = false;
+  ChildOptions options;
+  // A large picture takes a while to render into its temporary file: the signal comes as soon
+  // as that file is there.
+  options.whileRunning = [&](pid_t pid) {
+    while (!hasEnded(pid)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder.out()))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+          sawTemporary = true;
+      if (sawTemporary) {
+        ::kill(pid, c.signal);
+        return;
+      }
+      ::usleep(1000);
+    }
+  };
+  const ChildRun run =
+      landweave(coarse({folder.csv().string(), "-q", "-o", (folder.out() / "map.png").string(),
+                        "--png-width", "6000"}),
+                options);
+  ASSERT_TRUE(sawTemporary) << describeRun(run);
+  EXPECT_EQ(run.status, c.status) << describeRun(run);
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliInterrupt,
+                         ::testing::Values(InterruptCase{"sigterm", SIGTERM, 143},
+                                           InterruptCase{"sigint", SIGINT, 130}));
 
 // ---------------------------------------------------------------------------------------------
 // 9. The picture of the bundled example is a map, not a blank page.

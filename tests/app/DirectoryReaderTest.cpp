@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -68,42 +66,11 @@ TEST(ReadDirectory, RefusesWhatIsNotADirectory) {
   EXPECT_THROW(readDirectory(root.path() / "missing", warnings), InputError);
 }
 
-//! A chain of folders whose full path grows beyond PATH_MAX, built and removed through
-//! descriptors: the one way to make an entry unreadable even for root.
-class LongPathChain {
- public:
-  LongPathChain(const fs::path& base, int levels) : base_(base) {
-    const std::string name(200, 'd');
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < levels && fd >= 0; ++i) {
-      ::mkdirat(fd, name.c_str(), 0755);
-      descriptors_.push_back(fd);
-      fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  ~LongPathChain() {
-    const std::string name(200, 'd');
-    for (auto fd = descriptors_.rbegin(); fd != descriptors_.rend(); ++fd) {
-      ::unlinkat(*fd, name.c_str(), AT_REMOVEDIR);
-      ::close(*fd);
-    }
-  }
-  LongPathChain(const LongPathChain&) = delete;
-  LongPathChain& operator=(const LongPathChain&) = delete;
-
-  std::size_t levels() const { return descriptors_.size(); }
-
- private:
-  fs::path base_;
-  std::vector<int> descriptors_;
-};
-
 TEST(ReadDirectory, CountsUnreadableEntriesAndGoesOn) {
   test::TemporaryDir root;
   test::writeFile(root.path() / "readable", "ok");
   constexpr int levels = 25;  // 25 * 201 bytes: well beyond PATH_MAX
-  const LongPathChain chain(root.path(), levels);
+  const test::LongPathChain chain(root.path(), levels);
   ASSERT_EQ(chain.levels(), static_cast<std::size_t>(levels));
 
   std::ostringstream warnings;

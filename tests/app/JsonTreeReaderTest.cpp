@@ -77,5 +77,40 @@ TEST(ReadJsonTree, LinesStayRightWhenOtherFieldsHoldObjects) {
   EXPECT_EQ(tree.records[2].line, 5u);
 }
 
+TEST(ReadJsonTree, WantsAWeightFieldAskedForByNameOnSomeNode) {
+  ReadOptions options;
+  options.weightField = "people";
+  std::string message = "no error";
+  try {
+    json(R"({"name": "r", "children": [{"name": "a", "size": 3}]})", options);
+  } catch (const InputError& error) {
+    message = error.what();
+  }
+  EXPECT_EQ(message, "t.json: no node has the weight field 'people'");
+  // A null value still shows the field is there, as an empty CSV cell does.
+  const TreeData tree =
+      json(R"([{"id": "r", "people": null}, {"id": "a", "parent": "r", "people": 4}])", options);
+  EXPECT_EQ(tree.records[1].weight, 4.0);
+  EXPECT_EQ(json(R"({"name": "r", "people": null})", options).records[0].weight, std::nullopt);
+}
+
+TEST(ReadJsonTree, PlacesANumberTooLargeForADoubleWhereverItStands) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"name\": \"r\",\n \"size\": 2e308}", "t.json:2:10: weight '2e308' is out of range"},
+      {"{\"name\": \"r:1e999\", \"extra\": [1, -1E+400]}",
+       "t.json:1:34: number '-1E+400' is out of range"},
+      {"{\"n\\\"ame\": 1e999}", "t.json:1:12: number '1e999' is out of range"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string message = "no error";
+    try {
+      json(text);
+    } catch (const InputError& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, expected) << text;
+  }
+}
+
 }  // namespace
 }  // namespace landweave

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the app tests: data folders, temporary folders, running python3.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/TreeData.h"
 
@@ -52,6 +54,37 @@ class TemporaryDir {
 
  private:
   std::filesystem::path path_;
+};
+
+//! A chain of `levels` folders of 200-character names below `base`, whose full path grows
+//! beyond PATH_MAX, built and removed through descriptors: a way to make an entry
+//! unreadable even for root.
+class LongPathChain {
+ public:
+  LongPathChain(const std::filesystem::path& base, int levels) {
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+      ::mkdirat(fd, name().c_str(), 0755);
+      descriptors_.push_back(fd);
+      fd = ::openat(fd, name().c_str(), O_RDONLY | O_DIRECTORY);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~LongPathChain() {
+    for (auto fd = descriptors_.rbegin(); fd != descriptors_.rend(); ++fd) {
+      ::unlinkat(*fd, name().c_str(), AT_REMOVEDIR);
+      ::close(*fd);
+    }
+  }
+  LongPathChain(const LongPathChain&) = delete;
+  LongPathChain& operator=(const LongPathChain&) = delete;
+
+  std::size_t levels() const { return descriptors_.size(); }
+  //! The name of every folder of the chain.
+  static std::string name() { return std::string(200, 'd'); }
+
+ private:
+  std::vector<int> descriptors_;
 };
 
 //! One line per record: "LINE<TAB>ID<TAB>PARENT<TAB>NAME<TAB>WEIGHT", '-' for an absent

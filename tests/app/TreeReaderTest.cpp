@@ -163,6 +163,8 @@ TEST(ReadTree, ReportsFileLevelProblemsNamingTheFile) {
   csv.format = "csv";
   ReadOptions unknown;
   unknown.format = "yaml";
+  ReadOptions weighted;
+  weighted.weightField = "size";
 
   struct Case {
     std::string path;
@@ -175,6 +177,9 @@ TEST(ReadTree, ReportsFileLevelProblemsNamingTheFile) {
       {notes, unknown, notes + ": unknown format 'yaml'"},
       {folder.path().string(), csv,
        folder.path().string() + ": is a directory, not a file of the format asked for"},
+      {folder.path().string(), weighted,
+       folder.path().string() +
+           ": a directory has no weight field 'size': its files weigh their size"},
   };
   for (const Case& c : cases) {
     std::istringstream in;

@@ -77,6 +77,40 @@ TEST(ValidateTree, RefusesNegativeAndNonFiniteWeights) {
   EXPECT_NO_THROW(validateTree(data));
 }
 
+TEST(ValidateTree, RefusesLeafWeightsWhoseSumOverflowsAtTheLeafWhereItDoes) {
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;
+    std::vector<double> weights;  // per record, -1 for none
+    std::string message;          // empty: valid
+  };
+  const std::vector<Case> cases = {
+      {"two halves of too much",
+       {"r:", "a:r", "b:r"},
+       {-1, 1e308, 1e308},
+       "t:3: leaf weights add up to more than the largest number (1.79769e+308)"},
+      {"the largest alone", {"r:", "a:r", "b:r"}, {-1, largest, 0}, ""},
+      {"three that fit", {"r:", "a:r", "b:r", "c:r"}, {-1, 5e307, 5e307, 5e307}, ""},
+      {"the third passes",
+       {"r:", "a:r", "b:r", "c:r"},
+       {-1, 6e307, 6e307, 6e307},
+       "t:4: leaf weights add up to more than the largest number (1.79769e+308)"},
+      {"inner weights do not count", {"r:", "a:r", "b:a"}, {1e308, 1e308, 1e308}, ""},
+  };
+  for (const Case& c : cases) {
+    TreeData data = tree(c.records);
+    for (std::size_t i = 0; i < c.weights.size(); ++i)
+      if (c.weights[i] >= 0) data.records[i].weight = c.weights[i];
+    try {
+      validateTree(data);
+      EXPECT_EQ(c.message, "") << c.what;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.what(), c.message) << c.what;
+    }
+  }
+}
+
 TEST(OrderTree, PutsParentsFirstAndKeepsSiblingsInFileOrder) {
   // File order: children before their parents, siblings interleaved across subtrees.
   const TreeData data = tree({"a1:a", "b:r", "a2:a", "a:r", "r:", "b1:b", "a11:a1"});
