@@ -43,6 +43,8 @@ struct Options {
   std::vector<std::string> outputs;
   ReadOptions read;
   int discretisation = 100;
+  bool exactAreas = false;
+  double minimumArea = 0.01;
   bool keepGrid = false;
   std::string gridSvg;
   std::string plugins;
@@ -137,6 +139,8 @@ int runLandweave(const Options& options) {
 
   syb::DataSet parameters;
   parameters.set("discretisation", options.discretisation);
+  parameters.set("exactareas", options.exactAreas);
+  parameters.set("minimumarea", options.minimumArea);
   parameters.set("cleanup", !(options.keepGrid || !options.gridSvg.empty()));
   syb::PluginContext context;
   context.graph = graph;
@@ -227,6 +231,12 @@ int main(int argc, char** argv) {
   app.add_option("--discretisation", options.discretisation,
                  "how finely leaf weights become shares of the map")
       ->capture_default_str();
+  app.add_flag("--exact-areas", options.exactAreas,
+               "make every leaf's area proportional to its weight");
+  app.add_option("--minimum-area", options.minimumArea,
+                 "with --exact-areas, the least area of a leaf, as a share of the mean leaf area")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_option("--dump-grid", options.gridSvg, "draw the grid into this SVG (implies --keep-grid)");
   app.add_option("--plugins", options.plugins,

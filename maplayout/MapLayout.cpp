@@ -119,6 +119,7 @@ bool MapLayout::runPipeline() {
   buildGrid();
   buildRegions();
   finishGrid();
+  if (parameters_.exactAreas) equaliseLeafAreas();
   finishRegions();
   labelAndFinish();
   return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The three parameters of the layout, read from the parameter set by name.
+// The parameters of the layout, read from the parameter set by name.
 
 #include "host/DataSet.h"
 #include "host/Graph.h"
@@ -15,6 +15,10 @@ struct Parameters {
   syb::DoubleProperty* leafSize = nullptr;
   //! Remove the grid and the working subgraphs at the end of the run.
   bool cleanup = false;
+  //! Deform the relaxed grid until every leaf's area is proportional to its weight.
+  bool exactAreas = false;
+  //! With exactAreas: the smallest area a leaf is given, as a fraction of the mean leaf area.
+  double minimumArea = 0.01;
 };
 
 //! Reads the parameters; a missing parameter set means every parameter is absent.

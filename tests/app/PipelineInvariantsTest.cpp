@@ -291,5 +291,14 @@ TEST(PipelineInvariants, RandomTreeOfTwoThousandLeavesGivesASoundMap) {
   expectLabelledMap(labels);
 }
 
+TEST(PipelineInvariants, RandomTreeWithExactAreasGivesASoundMap) {
+  const test::PipelineRun run = test::runPipeline(test::randomTree(600, 3), true, 100, true);
+  const RegionReport report = checkRegions(run);
+  const LabelReport labels = checkLabels(run);
+  std::cout << "random tree, exact areas: " << report << "\nlabels: " << labels << std::endl;
+  expectSoundMap(run, report);
+  expectLabelledMap(labels);
+}
+
 }  // namespace
 }  // namespace landweave

@@ -28,7 +28,7 @@ struct PipelineRun {
 };
 
 inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
-                               int discretisation = 100) {
+                               int discretisation = 100, bool exactAreas = false) {
   PipelineRun run;
   run.tree = tree;
   run.discretisation = discretisation;
@@ -37,6 +37,7 @@ inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
   syb::DataSet data;
   data.set("cleanup", cleanup);
   data.set("discretisation", discretisation);
+  if (exactAreas) data.set("exactareas", true);
   syb::PluginContext context;
   context.graph = run.built.graph.get();
   context.dataSet = &data;
