@@ -167,7 +167,7 @@ std::vector<double> solve(const RegionMatrix& a, const std::vector<double>& b) {
 //! The motion of the nodes inside a region: the affine map that best fits (least squares)
 //! the motion of its boundary nodes.
 void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
-                    const std::vector<unsigned>& inside, const std::vector<char>& onBoundary,
+                    const std::vector<unsigned>& inside, const std::vector<char>& driven,
                     std::vector<Vec2d>& delta) {
   if (inside.empty() || boundary.empty()) return;
   const std::vector<Vec2d>& p = mesh.positions;
@@ -194,7 +194,7 @@ void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
   const double det = sxx * syy - sxy * sxy;
   const bool affine = det > 1e-12 * (sxx + syy) * (sxx + syy);
   for (unsigned v : inside) {
-    if (mesh.fixed[v] || onBoundary[v]) continue;
+    if (mesh.fixed[v] || driven[v]) continue;
     Vec2d motion = mean;
     if (affine) {
       const Vec2d d = p[v] - centre;
@@ -207,17 +207,35 @@ void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
   }
 }
 
-void smooth(const AreaMesh& mesh, const std::vector<char>& onBoundary, unsigned sweeps,
+//! Gauss-Seidel sweeps moving every node that no area drives to its neighbours' mean.
+void smooth(const AreaMesh& mesh, const std::vector<char>& driven, unsigned sweeps,
             std::vector<Vec2d>& delta) {
   const std::size_t nodes = mesh.positions.size();
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
     for (std::size_t v = 0; v < nodes; ++v) {
-      if (mesh.fixed[v] || onBoundary[v]) continue;
+      if (mesh.fixed[v] || driven[v]) continue;
       const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
       if (begin == end) continue;
       Vec2d sum;
       for (std::size_t i = begin; i < end; ++i) sum = sum + delta[mesh.adjacency[i]];
       delta[v] = sum / static_cast<double>(end - begin);
+    }
+  }
+}
+
+//! Damped smoothing of every free node's motion: half its own, half its neighbours' mean.
+//! It evens out the motion of neighbouring boundaries (of regions that share no node, with
+//! thin bands of triangles between them) that the area step moves independently.
+void blend(const AreaMesh& mesh, unsigned sweeps, std::vector<Vec2d>& delta) {
+  const std::size_t nodes = mesh.positions.size();
+  for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
+    for (std::size_t v = 0; v < nodes; ++v) {
+      if (mesh.fixed[v]) continue;
+      const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
+      if (begin == end) continue;
+      Vec2d sum;
+      for (std::size_t i = begin; i < end; ++i) sum = sum + delta[mesh.adjacency[i]];
+      delta[v] = delta[v] * 0.5 + sum / static_cast<double>(end - begin) * 0.5;
     }
   }
 }
@@ -302,9 +320,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     orientation[k] = signedArea(mesh.positions, regions[k].cycle) < 0 ? -1.0 : 1.0;
 
   const std::size_t nodes = mesh.positions.size();
-  std::vector<char> onBoundary(nodes, 0);
-  for (const AreaRegion& region : regions)
-    for (unsigned v : region.cycle) onBoundary[v] = 1;
+  std::vector<char> driven(nodes, 0);
 
   std::vector<double> lacking;
   Errors errors = regionErrors(mesh, regions, orientation, lacking);
@@ -313,11 +329,32 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     const Gradients g = areaGradients(mesh, regions, orientation);
     const std::vector<double> mu = solve(normalMatrix(g, regions.size()), lacking);
     std::fill(delta.begin(), delta.end(), Vec2d());
-    for (std::size_t e = 0; e < g.node.size(); ++e)
+    std::fill(driven.begin(), driven.end(), 0);
+    for (std::size_t e = 0; e < g.node.size(); ++e) {
       delta[g.node[e]] = delta[g.node[e]] + g.value[e] * mu[g.region[e]];
+      // A boundary node between two visits of the same node (a spike of the cycle) has no
+      // say in the area: it moves with its neighbours like a node inside.
+      if (g.value[e].x != 0 || g.value[e].y != 0) driven[g.node[e]] = 1;
+    }
     for (const AreaRegion& region : regions)
-      followBoundary(mesh, region.cycle, region.inside, onBoundary, delta);
-    smooth(mesh, onBoundary, settings.smoothingSweeps, delta);
+      followBoundary(mesh, region.cycle, region.inside, driven, delta);
+    smooth(mesh, driven, settings.smoothingSweeps, delta);
+    blend(mesh, settings.blendSweeps, delta);
+    // The blend changes what the step does to the areas; scale it to meet the linearised
+    // changes asked for as well as one factor can (least squares, relative to the targets).
+    std::vector<double> change(regions.size(), 0);
+    for (std::size_t e = 0; e < g.node.size(); ++e) {
+      const Vec2d& d = delta[g.node[e]];
+      change[g.region[e]] += g.value[e].x * d.x + g.value[e].y * d.y;
+    }
+    double fit = 0, norm = 0;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+      const double weight = 1.0 / (regions[k].target * regions[k].target);
+      fit += weight * change[k] * lacking[k];
+      norm += weight * change[k] * change[k];
+    }
+    const double scale = norm > 0 ? fit / norm : 0.0;
+    for (Vec2d& d : delta) d = d * scale;
     guardedMove(mesh, delta, settings.minTriangleRatio);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, lacking);

@@ -9,7 +9,9 @@
 // growth over the whole map, the way a density-equalising flow would, but at the mesh's
 // own resolution. Nodes inside a region follow the best affine map of its boundary's
 // motion; nodes on no region's boundary are then smoothed towards the mean of their
-// neighbours. Finally every triangle is checked: where a triangle would shrink
+// neighbours; then the whole motion is blended a little (damped smoothing of every node),
+// so that boundaries that share no node but face each other across a thin band of
+// triangles move together, and scaled to meet the area changes asked for. Finally every triangle is checked: where a triangle would shrink
 // below a fraction of its area or turn over, the motion of its corners is halved, round
 // after round, and stopped at last; so no step can flip a triangle.
 
@@ -50,6 +52,8 @@ struct AreaSettings {
   double minTriangleRatio = 0.2;
   //! Smoothing sweeps over the nodes on no region's boundary after each step.
   unsigned smoothingSweeps = 6;
+  //! Sweeps of damped smoothing over all free nodes, after which the step is rescaled.
+  unsigned blendSweeps = 6;
 };
 
 struct AreaReport {

@@ -122,6 +122,22 @@ void MapLayout::equaliseLeafAreas() {
   AreaMesh& mesh = g.mesh;
 
   const std::set<node> shares(shareNodes_.begin(), shareNodes_.end());
+  const auto meshCycle = [&](const std::vector<node>& cycle) {
+    std::vector<unsigned> indices;
+    for (node m : cycle)
+      if (g.index[m.id] != kNoIndex) indices.push_back(g.index[m.id]);
+    return indices;
+  };
+  // The polygon of a leaf with shares is the outer ring of its border band; the
+  // walk closes on its first node, so the last entry is not part of it.
+  const auto outerCycle = [&](node n) {
+    std::vector<node> cycle;
+    const std::vector<node>& ring = outerRings[n];
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+      if (cycle.empty() || cycle.back() != ring[i]) cycle.push_back(ring[i]);
+    return meshCycle(cycle);
+  };
+
   std::vector<AreaRegion> regions;
   std::vector<double> weights;
   std::vector<std::uint32_t> stamp(g.nodes.size(), 0);
@@ -129,13 +145,15 @@ void MapLayout::equaliseLeafAreas() {
   for (node n : treeGraph->nodes()) {
     if (shares.count(n)) continue;
     std::vector<unsigned> seeds;
-    std::vector<node> cycle;
+    AreaRegion region;
     if (treeGraph->outdeg(n) == 0) {
       // A leaf that is a site itself: its polygon is its cell.
       if (g.index[n.id] == kNoIndex) continue;
       seeds.push_back(g.index[n.id]);
+      std::vector<node> cell;
       for (node m : gridGraph->inOutNodes(n))
-        if (m != n) cycle.push_back(m);
+        if (m != n) cell.push_back(m);
+      region.cycle = meshCycle(cell);
     } else {
       // A leaf with share nodes: all its children are shares.
       bool leaf = true;
@@ -145,15 +163,9 @@ void MapLayout::equaliseLeafAreas() {
         } else {
           leaf = false;
         }
+      region.cycle = outerCycle(n);
       if (!leaf) continue;
-      const std::vector<node>& ring = outerRings[n];
-      // The walk closes on its first node: the last entry is not part of the polygon.
-      for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-        if (cycle.empty() || cycle.back() != ring[i]) cycle.push_back(ring[i]);
     }
-    AreaRegion region;
-    for (node m : cycle)
-      if (g.index[m.id] != kNoIndex) region.cycle.push_back(g.index[m.id]);
     if (region.cycle.size() < 3) continue;
 
     const std::uint32_t mark = static_cast<std::uint32_t>(regions.size() + 1);
@@ -162,16 +174,15 @@ void MapLayout::equaliseLeafAreas() {
     region.inside = insideNodes(mesh, seeds, stamp, mark, owned, limit);
     for (unsigned v : region.inside) owned[v] = 1;
     regions.push_back(std::move(region));
-    const double weight = parameters_.leafSize ? parameters_.leafSize->getNodeValue(n) : 1.0;
-    weights.push_back(weight);
+    weights.push_back(parameters_.leafSize ? parameters_.leafSize->getNodeValue(n) : 1.0);
   }
 
+  // The leaves share the area they cover now; what lies outside them keeps its total.
   double leafArea = 0;
   for (const AreaRegion& region : regions)
     leafArea += std::abs(signedArea(mesh.positions, region.cycle));
   const std::vector<double> shareOfArea = leafAreaShares(weights, parameters_.minimumArea);
-  for (std::size_t k = 0; k < regions.size(); ++k)
-    regions[k].target = shareOfArea[k] * leafArea;
+  for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
 
   equaliseAreas(mesh, regions);
 
