@@ -54,6 +54,8 @@ struct Options {
   std::vector<std::string> outputs;
   ReadOptions read;
   int discretisation = 100;
+  bool exactAreas = false;
+  double minimumArea = 0.01;
   bool keepGrid = false;
   bool glyphData = false;
   bool keepChains = false;
@@ -146,6 +148,8 @@ int runLandweave(const Options& options) {
 
   syb::DataSet parameters;
   parameters.set("discretisation", options.discretisation);
+  parameters.set("exactareas", options.exactAreas);
+  parameters.set("minimumarea", options.minimumArea);
   parameters.set("cleanup", !(options.keepGrid || !options.gridSvg.empty()));
   parameters.set("glyphdata", glyphData);
   syb::PluginContext context;
@@ -258,6 +262,12 @@ int main(int argc, char** argv) {
                  "refuse a tree whose map would need more memory than this (e.g. 8G; default: "
                  "the memory available)")
       ->check(byteSize());
+  app.add_flag("--exact-areas", options.exactAreas,
+               "make every leaf's area proportional to its weight");
+  app.add_option("--minimum-area", options.minimumArea,
+                 "with --exact-areas, the least area of a leaf, as a share of the mean leaf area")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_flag("--glyph-data", options.glyphData,
                "compute the glyph data even when no output shows it (the .json dump does)");

@@ -120,6 +120,8 @@ bool MapLayout::runPipeline() {
   buildGrid();
   buildRegions();
   finishGrid();
+  settleRingNodes();
+  if (parameters_.exactAreas) equaliseLeafAreas();
   finishRegions();
   labelAndFinish();
   return true;
@@ -290,12 +292,13 @@ void MapLayout::finishGrid() {
   std::cout << "[completed]" << std::endl;
 }
 
-void MapLayout::finishRegions() {
-  // The grid as the relaxation left it ends with finishGrid; the ring nodes then go back to
-  // their places on the edges they split, and the grid is embedded for the bands.
+void MapLayout::settleRingNodes() {
   placeRingNodes();
   ringSplits = {};
   layout->computeEmbedding(gridGraph);
+}
+
+void MapLayout::finishRegions() {
   buildBorderBands();
   // The rings' last reader: their memory goes before the label phase.
   borderRings = {};

@@ -20,6 +20,19 @@
 // |                  |                   |                       | CoordsNormalized" and the    |
 // |                  |                   |                       | others of GlyphData.h); with |
 // |                  |                   |                       | false nothing else changes   |
+// | "exactareas"     | bool              | false                 | deform the relaxed grid so   |
+// |                  |                   |                       | that leaf areas are          |
+// |                  |                   |                       | proportional to the weights  |
+// | "minimumarea"    | double            | 0.01                  | with "exactareas", the least |
+// |                  |                   |                       | area of a leaf, as a share   |
+// |                  |                   |                       | of the mean leaf area        |
+//
+// Without "exactareas" a leaf's area follows its weight only roughly: its number of grid
+// cells grows with the weight (leaves under a hundredth of the heaviest get one cell at the
+// default discretisation) and the relaxation makes cells of unequal size. Use it where the
+// map's areas are read as quantities (sizes, counts, money); it costs an extra stage after
+// the relaxation. Leaves lighter than "minimumarea" of the mean keep that much area so that
+// they stay visible; their areas then overstate their weights.
 //
 // One MapLayout serves one run. Conditions that make the layout impossible stop the run:
 // the message is printed, everything the run added to the graph is removed and `run`
@@ -72,8 +85,13 @@ class MapLayout : public syb::Algorithm {
   void buildRegions();
   //! Hull closing, chords, relaxation.
   void finishGrid();
-  //! Ring nodes back on the edges they split, border bands, relaxed polygons, centres and
-  //! sizes; share nodes deleted.
+  //! The ring nodes back on the edges they split, at their fractions of them, and the grid
+  //! embedded again: the relaxation alone would pull nested rings together.
+  void settleRingNodes();
+  //! With "exactareas": the relaxed grid deformed until every leaf's area is proportional
+  //! to its weight, no grid triangle turned over.
+  void equaliseLeafAreas();
+  //! Border bands, relaxed polygons, centres and sizes; share nodes deleted.
   void finishRegions();
   //! Label paths, areas and centroids, glyph data unless "glyphdata" is false, optional
   //! cleanup.

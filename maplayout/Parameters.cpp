@@ -14,6 +14,12 @@ Parameters readParameters(const syb::DataSet* dataSet, syb::Graph* graph) {
     if (dataSet->get("cleanup", cleanup)) parameters.cleanup = cleanup;
     bool glyphData = true;
     if (dataSet->get("glyphdata", glyphData)) parameters.glyphData = glyphData;
+    bool exactAreas = false;
+    if (dataSet->get("exactareas", exactAreas)) parameters.exactAreas = exactAreas;
+    double minimumArea = 0;
+    // Outside [0, 1] (or not a number) the value means nothing; the default stays.
+    if (dataSet->get("minimumarea", minimumArea) && minimumArea >= 0 && minimumArea <= 1)
+      parameters.minimumArea = minimumArea;
   }
   if (!parameters.leafSize) parameters.leafSize = graph->getProperty<syb::DoubleProperty>("size");
   return parameters;

@@ -1,5 +1,5 @@
 #pragma once
-// The four parameters of the layout, read from the parameter set by name.
+// The parameters of the layout, read from the parameter set by name.
 
 #include "host/DataSet.h"
 #include "host/Graph.h"
@@ -18,6 +18,10 @@ struct Parameters {
   //! Write the eleven properties the host's glyphs are drawn from (a run without them needs
   //! less memory and time; nothing else changes).
   bool glyphData = true;
+  //! Deform the relaxed grid until every leaf's area is proportional to its weight.
+  bool exactAreas = false;
+  //! With exactAreas: the smallest area a leaf is given, as a fraction of the mean leaf area.
+  double minimumArea = 0.01;
 };
 
 //! Reads the parameters; a missing parameter set means every parameter is absent.

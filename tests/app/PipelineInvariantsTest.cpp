@@ -320,5 +320,14 @@ TEST_P(PipelineChain, EveryNodeOfAChainEndingInOneLeafGetsItsRegion) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PipelineChain, ::testing::Values(2u, 12u, 13u, 50u, 5000u));
 
+TEST(PipelineInvariants, RandomTreeWithExactAreasGivesASoundMap) {
+  const test::PipelineRun run = test::runPipeline(test::randomTree(600, 3), true, 100, true, true);
+  const RegionReport report = checkRegions(run);
+  const LabelReport labels = checkLabels(run);
+  std::cout << "random tree, exact areas: " << report << "\nlabels: " << labels << std::endl;
+  expectSoundMap(run, report);
+  expectLabelledMap(labels);
+}
+
 }  // namespace
 }  // namespace landweave

@@ -28,7 +28,8 @@ struct PipelineRun {
 };
 
 inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
-                               int discretisation = 100, bool glyphData = true) {
+                               int discretisation = 100, bool glyphData = true,
+                               bool exactAreas = false) {
   PipelineRun run;
   run.tree = tree;
   run.discretisation = discretisation;
@@ -38,6 +39,7 @@ inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
   data.set("cleanup", cleanup);
   data.set("discretisation", discretisation);
   data.set("glyphdata", glyphData);
+  if (exactAreas) data.set("exactareas", true);
   syb::PluginContext context;
   context.graph = run.built.graph.get();
   context.dataSet = &data;

@@ -1,0 +1,79 @@
+#pragma once
+// Moves the nodes of a plane triangle mesh until a set of regions, each a closed cycle of
+// mesh nodes, have the areas asked of them, without turning any triangle over.
+//
+// Each iteration is a Gauss-Newton step of smallest norm: with J the derivatives of the
+// region areas by the free nodes' positions and r the area each region lacks, the
+// boundary nodes move by Jt mu where (J Jt) mu = r. J Jt couples the regions that share
+// boundary nodes, like a graph Laplacian over the regions, so one solve spreads a region's
+// growth over the whole map, the way a density-equalising flow would, but at the mesh's
+// own resolution. Nodes inside a region follow the best affine map of its boundary's
+// motion; nodes on no region's boundary are then smoothed towards the mean of their
+// neighbours; then the whole motion is blended a little (damped smoothing of every node),
+// so that boundaries that share no node but face each other across a thin band of
+// triangles move together, and scaled to meet the area changes asked for. Finally every triangle is checked: where a triangle would shrink
+// below a fraction of its area or turn over, the motion of its corners is halved, round
+// after round, and stopped at last; so no step can flip a triangle.
+
+#include <array>
+#include <vector>
+
+#include "host/Vector.h"
+
+namespace landweave {
+
+//! The mesh the equaliser moves. Positions are kept at single precision (the values the
+//! layout property stores), so that the guard checks exactly what is written.
+struct AreaMesh {
+  std::vector<syb::Vec2d> positions;
+  //! Nodes that never move (the mesh's outer boundary, which keeps the total area).
+  std::vector<char> fixed;
+  //! Triangles of node indices, counter-clockwise with positive area at the start.
+  std::vector<std::array<unsigned, 3>> triangles;
+  //! Neighbours of node v: adjacency[adjacencyStart[v] .. adjacencyStart[v + 1]).
+  std::vector<unsigned> adjacencyStart;
+  std::vector<unsigned> adjacency;
+};
+
+struct AreaRegion {
+  //! The boundary, in either orientation; a node may appear more than once.
+  std::vector<unsigned> cycle;
+  //! Nodes strictly inside that follow the boundary's motion.
+  std::vector<unsigned> inside;
+  //! The area asked for (positive).
+  double target = 0;
+};
+
+struct AreaSettings {
+  unsigned maxIterations = 60;
+  //! The iterations stop when every region's relative area error is at most this.
+  double tolerance = 2e-3;
+  //! A step may shrink a triangle to no less than this fraction of its area.
+  double minTriangleRatio = 0.2;
+  //! Smoothing sweeps over the nodes on no region's boundary after each step.
+  unsigned smoothingSweeps = 6;
+  //! Sweeps of damped smoothing over all free nodes, after which the step is rescaled.
+  unsigned blendSweeps = 6;
+};
+
+struct AreaReport {
+  unsigned iterations = 0;
+  double meanError = 0;  //!< mean of |area - target| / target over the regions
+  double maxError = 0;
+};
+
+//! The positive area of a region's cycle when it runs counter-clockwise, negative otherwise.
+double signedArea(const std::vector<syb::Vec2d>& positions, const std::vector<unsigned>& cycle);
+
+//! Moves every node v to positions[v] + s_v * delta[v] (rounded to single precision), with
+//! the largest s_v among 1, 1/2, 1/4, ... and finally 0 that keeps every triangle at no less
+//! than `minRatio` of its area before the move. Returns the number of nodes whose motion was
+//! cut.
+std::size_t guardedMove(AreaMesh& mesh, const std::vector<syb::Vec2d>& delta, double minRatio);
+
+//! Iterates until every region is within the tolerance of its target or the iterations run
+//! out. Deterministic: one thread, fixed order.
+AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
+                         const AreaSettings& settings = {});
+
+}  // namespace landweave

@@ -1,0 +1,199 @@
+// Exact areas: the relaxed grid is deformed until every leaf's region has the area its
+// weight asks for. The grid becomes a triangle mesh (its faces, read off the embedding),
+// every leaf a region whose boundary is the cycle of grid nodes its polygon will be rebuilt
+// from (the outer ring of its border band, or the cell of a leaf that is a site itself),
+// and the equaliser moves the nodes. The grid's outer contour stays where it is, so the
+// area outside the leaves (the sea of filler cells) keeps its total. No face turns over, so
+// every polygon read off the grid afterwards stays simple and regions keep their nesting.
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "maplayout/AreaEqualiser.h"
+#include "maplayout/Contours.h"
+#include "maplayout/LeafAreaTargets.h"
+#include "maplayout/MapLayout.h"
+
+namespace landweave {
+
+using syb::node;
+
+namespace {
+
+constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
+
+//! The grid as a mesh: node k of the mesh is grid node nodes[k].
+struct GridMesh {
+  std::vector<node> nodes;
+  std::vector<unsigned> index;  //!< by node id; kNoIndex outside the grid
+  AreaMesh mesh;
+};
+
+bool adjacent(const AreaMesh& mesh, unsigned a, unsigned b) {
+  for (std::size_t i = mesh.adjacencyStart[a]; i < mesh.adjacencyStart[a + 1]; ++i)
+    if (mesh.adjacency[i] == b) return true;
+  return false;
+}
+
+double orientation(const syb::Vec2d& a, const syb::Vec2d& b, const syb::Vec2d& c) {
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
+  GridMesh g;
+  g.nodes = grid->nodes();
+  g.index.assign(grid->nodeIdBound(), kNoIndex);
+  for (std::size_t k = 0; k < g.nodes.size(); ++k) g.index[g.nodes[k].id] = unsigned(k);
+  AreaMesh& mesh = g.mesh;
+  mesh.positions.reserve(g.nodes.size());
+  mesh.adjacencyStart.assign(1, 0);
+  for (node n : g.nodes) {
+    const syb::Coord& p = layout->getNodeValue(n);
+    mesh.positions.push_back({p.x, p.y});
+    // Neighbours in the embedding's counter-clockwise order; loops carry no area.
+    for (node m : grid->inOutNodes(n))
+      if (m != n) mesh.adjacency.push_back(g.index[m.id]);
+    mesh.adjacencyStart.push_back(mesh.adjacency.size());
+  }
+
+  // The faces: two consecutive neighbours of a node that are joined make a triangle with
+  // it, listed once, from its lowest node, when it turns counter-clockwise.
+  std::vector<char> inTriangle(g.nodes.size(), 0);
+  for (unsigned v = 0; v < g.nodes.size(); ++v) {
+    const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
+    for (std::size_t i = begin; i < end; ++i) {
+      const unsigned a = mesh.adjacency[i];
+      const unsigned b = mesh.adjacency[i + 1 < end ? i + 1 : begin];
+      if (a == b || a < v || b < v || !adjacent(mesh, a, b)) continue;
+      if (!(orientation(mesh.positions[v], mesh.positions[a], mesh.positions[b]) > 0)) continue;
+      mesh.triangles.push_back({v, a, b});
+      inTriangle[v] = inTriangle[a] = inTriangle[b] = 1;
+    }
+  }
+
+  // The outer contour keeps the map's outline; a node in no face has nothing to guard it.
+  mesh.fixed.assign(g.nodes.size(), 0);
+  for (syb::edge e : findContours(grid)) {
+    mesh.fixed[g.index[grid->source(e).id]] = 1;
+    mesh.fixed[g.index[grid->target(e).id]] = 1;
+  }
+  for (std::size_t v = 0; v < g.nodes.size(); ++v)
+    if (!inTriangle[v]) mesh.fixed[v] = 1;
+  return g;
+}
+
+//! The nodes reached from the seeds without crossing the boundary (marked in `stamp` with
+//! `mark`); empty when the walk leaks: it reaches a fixed node, a node another region
+//! holds, or more nodes than a region of this size can hold.
+std::vector<unsigned> insideNodes(const AreaMesh& mesh, const std::vector<unsigned>& seeds,
+                                  std::vector<std::uint32_t>& stamp, std::uint32_t mark,
+                                  const std::vector<char>& owned, std::size_t limit) {
+  std::vector<unsigned> inside;
+  for (unsigned s : seeds) {
+    if (stamp[s] == mark) continue;
+    stamp[s] = mark;
+    inside.push_back(s);
+  }
+  for (std::size_t head = 0; head < inside.size(); ++head) {
+    const unsigned v = inside[head];
+    if (mesh.fixed[v] || owned[v] || inside.size() > limit) return {};
+    for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i) {
+      const unsigned w = mesh.adjacency[i];
+      if (stamp[w] == mark) continue;
+      stamp[w] = mark;
+      inside.push_back(w);
+    }
+  }
+  return inside;
+}
+
+}  // namespace
+
+void MapLayout::equaliseLeafAreas() {
+  std::cout << "exact areas : " << std::flush;
+  // The outer rings of the border bands, read off the relaxed grid: the cycles the inner
+  // polygons (leaves with share nodes among them) are rebuilt from after this stage.
+  buildBorderBands();
+  GridMesh g = gridMesh(gridGraph, layout);
+  AreaMesh& mesh = g.mesh;
+
+  const std::set<node> shares(shareNodes_.begin(), shareNodes_.end());
+  const auto meshCycle = [&](const std::vector<node>& cycle) {
+    std::vector<unsigned> indices;
+    for (node m : cycle)
+      if (g.index[m.id] != kNoIndex) indices.push_back(g.index[m.id]);
+    return indices;
+  };
+  // The polygon of a leaf with shares is the outer ring of its border band; the
+  // walk closes on its first node, so the last entry is not part of it.
+  const auto outerCycle = [&](node n) {
+    std::vector<node> cycle;
+    const std::vector<node>& ring = outerRings[n];
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+      if (cycle.empty() || cycle.back() != ring[i]) cycle.push_back(ring[i]);
+    return meshCycle(cycle);
+  };
+
+  std::vector<AreaRegion> regions;
+  std::vector<double> weights;
+  std::vector<std::uint32_t> stamp(g.nodes.size(), 0);
+  std::vector<char> owned(g.nodes.size(), 0);
+  for (node n : treeGraph->nodes()) {
+    if (shares.count(n)) continue;
+    std::vector<unsigned> seeds;
+    AreaRegion region;
+    if (treeGraph->outdeg(n) == 0) {
+      // A leaf that is a site itself: its polygon is its cell.
+      if (g.index[n.id] == kNoIndex) continue;
+      seeds.push_back(g.index[n.id]);
+      std::vector<node> cell;
+      for (node m : gridGraph->inOutNodes(n))
+        if (m != n) cell.push_back(m);
+      region.cycle = meshCycle(cell);
+    } else {
+      // A leaf with share nodes: all its children are shares.
+      bool leaf = true;
+      for (node c : syb::range(treeGraph->getOutNodes(n)))
+        if (shares.count(c)) {
+          if (g.index[c.id] != kNoIndex) seeds.push_back(g.index[c.id]);
+        } else {
+          leaf = false;
+        }
+      region.cycle = outerCycle(n);
+      if (!leaf) continue;
+    }
+    if (region.cycle.size() < 3) continue;
+
+    const std::uint32_t mark = static_cast<std::uint32_t>(regions.size() + 1);
+    for (unsigned v : region.cycle) stamp[v] = mark;
+    const std::size_t limit = 64 * (seeds.size() + region.cycle.size());
+    region.inside = insideNodes(mesh, seeds, stamp, mark, owned, limit);
+    for (unsigned v : region.inside) owned[v] = 1;
+    regions.push_back(std::move(region));
+    weights.push_back(parameters_.leafSize ? parameters_.leafSize->getNodeValue(n) : 1.0);
+  }
+
+  // The leaves share the area they cover now; what lies outside them keeps its total.
+  double leafArea = 0;
+  for (const AreaRegion& region : regions)
+    leafArea += std::abs(signedArea(mesh.positions, region.cycle));
+  const std::vector<double> shareOfArea = leafAreaShares(weights, parameters_.minimumArea);
+  for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
+
+  equaliseAreas(mesh, regions);
+
+  for (std::size_t k = 0; k < g.nodes.size(); ++k) {
+    syb::Coord p = layout->getNodeValue(g.nodes[k]);
+    p.x = static_cast<float>(mesh.positions[k].x);
+    p.y = static_cast<float>(mesh.positions[k].y);
+    layout->setNodeValue(g.nodes[k], p);
+  }
+  layout->computeEmbedding(gridGraph);
+  std::cout << "[completed]" << std::endl;
+}
+
+}  // namespace landweave

@@ -1,0 +1,44 @@
+#include "maplayout/LeafAreaTargets.h"
+
+#include <cmath>
+
+namespace landweave {
+
+std::vector<double> leafAreaShares(const std::vector<double>& weights, double minimum) {
+  const std::size_t n = weights.size();
+  std::vector<double> shares(n, n ? 1.0 / static_cast<double>(n) : 0.0);
+  std::vector<double> weight(n);
+  double total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    weight[i] = weights[i] > 0 && std::isfinite(weights[i]) ? weights[i] : 0.0;
+    total += weight[i];
+  }
+  if (!(total > 0) || minimum >= 1) return shares;
+
+  const double floor = minimum / static_cast<double>(n);
+  std::vector<char> floored(n, 0);
+  std::size_t flooredCount = 0;
+  // Flooring a leaf leaves less for the others, which may put more of them under the
+  // floor: repeat until no leaf joins the floored ones (at most n rounds; few in practice).
+  for (bool changed = true; changed;) {
+    changed = false;
+    double free = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!floored[i]) free += weight[i];
+    const double left = 1.0 - floor * static_cast<double>(flooredCount);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (floored[i]) continue;
+      shares[i] = free > 0 ? left * weight[i] / free : floor;
+      if (shares[i] < floor) {
+        floored[i] = 1;
+        ++flooredCount;
+        changed = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (floored[i]) shares[i] = floor;
+  return shares;
+}
+
+}  // namespace landweave

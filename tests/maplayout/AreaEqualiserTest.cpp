@@ -1,0 +1,144 @@
+#include "maplayout/AreaEqualiser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace landweave {
+namespace {
+
+using syb::Vec2d;
+
+double triangleArea(const AreaMesh& mesh, const std::array<unsigned, 3>& t) {
+  return signedArea(mesh.positions, {t[0], t[1], t[2]});
+}
+
+//! The unit square (0, 0), (1, 0), (1, 1), (0, 1) cut along its diagonal from node 0 to 2.
+AreaMesh square() {
+  AreaMesh mesh;
+  mesh.positions = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  mesh.fixed = {0, 0, 0, 0};
+  mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
+  mesh.adjacencyStart = {0, 3, 5, 8, 10};
+  mesh.adjacency = {1, 2, 3, 0, 2, 0, 1, 3, 0, 2};
+  return mesh;
+}
+
+TEST(GuardedMove, HalvesAStepThatWouldTurnATriangleOver) {
+  AreaMesh mesh = square();
+  const std::vector<Vec2d> delta = {{0, 0}, {0, 0}, {-1.5, -1.5}, {0, 0}};
+  // Unguarded, node 2 would land at (-0.5, -0.5), behind the side from node 0 to node 1.
+  AreaMesh unguarded = square();
+  unguarded.positions[2] = unguarded.positions[2] + delta[2];
+  EXPECT_LT(triangleArea(unguarded, unguarded.triangles[0]), 0);
+
+  EXPECT_EQ(guardedMove(mesh, delta, 0.2), 1u);
+  // Half the step keeps both triangles at a quarter of their area: (0.25, 0.25).
+  EXPECT_EQ(mesh.positions[2].x, 0.25);
+  EXPECT_EQ(mesh.positions[2].y, 0.25);
+  for (const auto& t : mesh.triangles) EXPECT_GE(triangleArea(mesh, t), 0.2 * 0.5);
+}
+
+TEST(GuardedMove, StopsANodeWhoseEveryFractionOfTheStepFlips) {
+  AreaMesh mesh = square();
+  // Along the diagonal any motion of node 0 towards (-1, 1) flattens a triangle at once.
+  const std::vector<Vec2d> delta = {{-1e6, 1e6}, {0, 0}, {0, 0}, {0, 0}};
+  guardedMove(mesh, delta, 0.99999);
+  EXPECT_EQ(mesh.positions[0].x, 0);
+  EXPECT_EQ(mesh.positions[0].y, 0);
+  for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+}
+
+TEST(GuardedMove, LeavesFixedNodesAndTakesAFreeStepWhole) {
+  AreaMesh mesh = square();
+  mesh.fixed = {1, 1, 0, 1};
+  EXPECT_EQ(guardedMove(mesh, {{5, 5}, {0, 0}, {0.5, 0.5}, {0, 0}}, 0.2), 0u);
+  EXPECT_EQ(mesh.positions[0].x, 0);
+  EXPECT_EQ(mesh.positions[2].x, 1.5);
+  EXPECT_EQ(mesh.positions[2].y, 1.5);
+}
+
+//! An n by n grid of unit squares, each cut into two counter-clockwise triangles; the outer
+//! nodes fixed.
+AreaMesh squareGrid(unsigned n) {
+  AreaMesh mesh;
+  const auto id = [n](unsigned x, unsigned y) { return y * (n + 1) + x; };
+  std::vector<std::vector<unsigned>> around((n + 1) * (n + 1));
+  for (unsigned y = 0; y <= n; ++y)
+    for (unsigned x = 0; x <= n; ++x) {
+      mesh.positions.push_back({double(x), double(y)});
+      mesh.fixed.push_back(x == 0 || y == 0 || x == n || y == n);
+    }
+  const auto join = [&](unsigned a, unsigned b) {
+    around[a].push_back(b);
+    around[b].push_back(a);
+  };
+  for (unsigned y = 0; y < n; ++y)
+    for (unsigned x = 0; x < n; ++x) {
+      mesh.triangles.push_back({id(x, y), id(x + 1, y), id(x + 1, y + 1)});
+      mesh.triangles.push_back({id(x, y), id(x + 1, y + 1), id(x, y + 1)});
+      join(id(x, y), id(x + 1, y + 1));
+    }
+  for (unsigned y = 0; y <= n; ++y)
+    for (unsigned x = 0; x <= n; ++x) {
+      if (x < n) join(id(x, y), id(x + 1, y));
+      if (y < n) join(id(x, y), id(x, y + 1));
+    }
+  mesh.adjacencyStart.push_back(0);
+  for (const auto& list : around) {
+    mesh.adjacency.insert(mesh.adjacency.end(), list.begin(), list.end());
+    mesh.adjacencyStart.push_back(mesh.adjacency.size());
+  }
+  return mesh;
+}
+
+//! The cycle around the block of squares [x0, x1] x [y0, y1] and the nodes inside it.
+AreaRegion block(unsigned n, unsigned x0, unsigned x1, unsigned y0, unsigned y1, double target) {
+  const auto id = [n](unsigned x, unsigned y) { return y * (n + 1) + x; };
+  AreaRegion region;
+  for (unsigned x = x0; x < x1; ++x) region.cycle.push_back(id(x, y0));
+  for (unsigned y = y0; y < y1; ++y) region.cycle.push_back(id(x1, y));
+  for (unsigned x = x1; x > x0; --x) region.cycle.push_back(id(x, y1));
+  for (unsigned y = y1; y > y0; --y) region.cycle.push_back(id(x0, y));
+  for (unsigned y = y0 + 1; y < y1; ++y)
+    for (unsigned x = x0 + 1; x < x1; ++x) region.inside.push_back(id(x, y));
+  region.target = target;
+  return region;
+}
+
+TEST(EqualiseAreas, BlocksReachTheirTargetsWithoutATriangleTurningOver) {
+  // Four blocks of 4 x 4 squares in a sea one square wide, asked for 1 : 2 : 4 : 8 of their
+  // total area of 64.
+  const unsigned n = 10;
+  AreaMesh mesh = squareGrid(n);
+  const double total = 64;
+  std::vector<AreaRegion> regions = {
+      block(n, 1, 5, 1, 5, total * 1 / 15), block(n, 5, 9, 1, 5, total * 2 / 15),
+      block(n, 1, 5, 5, 9, total * 4 / 15), block(n, 5, 9, 5, 9, total * 8 / 15)};
+  const AreaReport report = equaliseAreas(mesh, regions);
+  EXPECT_LE(report.maxError, 0.02);
+  for (const AreaRegion& region : regions) {
+    const double area = std::abs(signedArea(mesh.positions, region.cycle));
+    EXPECT_NEAR(area / region.target, 1.0, 0.02);
+  }
+  for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+  // The outline stays.
+  EXPECT_EQ(mesh.positions[n].x, double(n));
+  EXPECT_EQ(mesh.positions[n].y, 0.0);
+}
+
+TEST(EqualiseAreas, RegionsAtTheirTargetsStayWhereTheyAre) {
+  const unsigned n = 6;
+  AreaMesh mesh = squareGrid(n);
+  const AreaMesh before = mesh;
+  const AreaReport report = equaliseAreas(mesh, {block(n, 1, 3, 1, 5, 8), block(n, 3, 5, 1, 5, 8)});
+  EXPECT_EQ(report.iterations, 0u);
+  EXPECT_EQ(report.maxError, 0.0);
+  for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+    EXPECT_EQ(mesh.positions[v].x, before.positions[v].x);
+    EXPECT_EQ(mesh.positions[v].y, before.positions[v].y);
+  }
+}
+
+}  // namespace
+}  // namespace landweave
