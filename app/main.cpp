@@ -10,6 +10,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct Options {
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
+  std::string colourBy = "top";
+  std::optional<std::string> title;
+  bool noLegend = false;
   bool quiet = false;
   bool verbose = false;
 };
@@ -83,6 +87,13 @@ void printPhaseTimes(const std::vector<PhaseRecord>& phases, double total) {
               << std::setprecision(3) << std::setw(10) << phase.seconds << " s\n";
   std::cerr << "  " << std::left << std::setw(32) << "total" << std::right << std::setw(10)
             << total << " s" << std::defaultfloat << std::endl;
+}
+
+//! With --verbose, the labels a picture shows and leaves out.
+void printLabelTally(const Options& options, const std::string& path, const LabelTally& tally) {
+  if (!options.verbose) return;
+  std::cerr << "labels in " << path << ": " << tally.drawn << " drawn, " << tally.dropped
+            << " dropped" << std::endl;
 }
 
 //! The node id ranges of the grid's kinds of node, read off the phases' id readings.
@@ -170,16 +181,23 @@ int runLandweave(const Options& options) {
   if (options.verbose) printPhaseTimes(watcher.phases(), total);
 
   const MapData map = buildMapData(tree, built);
+  SvgOptions drawing;
+  drawing.colourBy = *colourByName(options.colourBy);
+  drawing.title = options.title;
+  drawing.legend = !options.noLegend;
   for (const auto& [path, kind] : outputs) {
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
         case OutputKind::Json: writePropertyJson(out, tree, built); break;
         case OutputKind::GeoJson: writeGeoJson(map, out); break;
-        case OutputKind::Svg: writeSvg(map, out); break;
+        case OutputKind::Svg:
+          printLabelTally(options, path, writeSvg(map, out, drawing));
+          break;
         case OutputKind::Png: {
           PngOptions png;
           png.width = options.pngWidth;
-          writePng(map, out, png);
+          png.drawing = drawing;
+          printLabelTally(options, path, writePng(map, out, png));
           break;
         }
       }
@@ -235,6 +253,12 @@ int main(int argc, char** argv) {
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
       ->check(CLI::Range(16, 20000));
+  app.add_option("--color-by", options.colourBy,
+                 "colour regions by their top-level region, depth, weight or file extension")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"top", "depth", "weight", "extension"}));
+  app.add_option("--title", options.title, "title above the map (default: the root's name)");
+  app.add_flag("--no-legend", options.noLegend, "no legend of the colours below the map");
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);

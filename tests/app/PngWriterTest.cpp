@@ -30,7 +30,8 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
 TEST(RenderSvg, DrawsTheMapInItsColours) {
   std::ostringstream svg;
   SvgOptions options;
-  options.labelsAlongPaths = false;
+  options.title = "";
+  options.legend = false;
   writeSvg(test::sampleMap(), svg, options);
   const RasterImage image = renderSvg(svg.str(), 208);
   ASSERT_EQ(image.width, 208);
@@ -56,6 +57,8 @@ TEST(WritePng, WritesAPngThatReadsBackToTheSamePixels) {
   std::ostringstream png;
   PngOptions options;
   options.width = 120;
+  options.drawing.title = "";
+  options.drawing.legend = false;
   writePng(test::sampleMap(), png, options);
   const std::string bytes = png.str();
   ASSERT_GT(bytes.size(), 8u);
