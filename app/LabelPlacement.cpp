@@ -112,13 +112,16 @@ std::pair<Path, double> labelLine(const MapRegion& region, const MapFrame& frame
   return {Path({{ring.minX, middle}, {ring.maxX, middle}}), (ring.maxY - ring.minY) / 4};
 }
 
-//! Font sizes to try, largest first, the last one the minimum.
+//! Font sizes to try, largest first, the last one the minimum; all in hundredths, as the
+//! picture writes them, so that the size checked is the size drawn.
 std::vector<double> sizeLadder(double preferred, double minimum) {
+  const double least = std::ceil(minimum * 100) / 100;
   std::vector<double> sizes;
-  for (double size = std::max(preferred, minimum); size > minimum * 1.0001; size *= shrinkFactor) {
-    sizes.push_back(size);
+  for (double size = std::max(preferred, least); size > least; size *= shrinkFactor) {
+    const double written = std::floor(size * 100) / 100;
+    if (written > least && (sizes.empty() || written < sizes.back())) sizes.push_back(written);
   }
-  sizes.push_back(minimum);
+  sizes.push_back(least);
   return sizes;
 }
 

@@ -8,6 +8,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -78,6 +79,8 @@ TEST_P(LabelInvariants, DrawnLabelsAreLegibleAndApart) {
   std::vector<bg::model::box<BgPoint>> bounds;
   for (const PlacedLabel& label : plan.labels) {
     EXPECT_GE(label.fontSize, options.minFontSize) << label.text;
+    // In hundredths: the size written into the picture is the size checked.
+    EXPECT_NEAR(label.fontSize * 100, std::round(label.fontSize * 100), 1e-6) << label.text;
     // Sizes follow the measured text: the box is as long as the text at its size.
     EXPECT_NEAR(2 * label.box.halfLength,
                 label.fontSize * measure.measure(label.text, label.inner).width, 1e-9);

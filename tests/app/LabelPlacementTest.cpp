@@ -87,7 +87,8 @@ TEST(PlaceLabels, ShrinksALabelThatIsTooLongForItsRegion) {
   ASSERT_EQ(plan.labels.size(), 1u);
   const double preferred = 1200 / measure.measure(name, false).width;
   ASSERT_LT(preferred, LabelPlacementOptions{}.maxLeafFontSize);
-  EXPECT_NEAR(plan.labels[0].fontSize, preferred * 0.85 * 0.85, 1e-9);
+  // Sizes go in hundredths, as the picture writes them.
+  EXPECT_NEAR(plan.labels[0].fontSize, std::floor(preferred * 0.85 * 0.85 * 100) / 100, 1e-9);
   EXPECT_LE(2 * plan.labels[0].box.halfLength, 1000);
 }
 
