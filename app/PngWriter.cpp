@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/SvgWriter.h"
 
 namespace landweave {
 
@@ -87,13 +86,13 @@ RasterImage renderSvg(std::string_view svg, int width) {
   return image;
 }
 
-void writePng(const MapData& map, std::ostream& out, const PngOptions& options) {
+LabelTally writePng(const MapData& map, std::ostream& out, const PngOptions& options) {
   std::ostringstream svg;
-  SvgOptions svgOptions;
-  svgOptions.width = options.width;
-  svgOptions.labelsAlongPaths = false;
-  writeSvg(map, svg, svgOptions);
+  SvgOptions drawing = options.drawing;
+  drawing.width = options.width;
+  const LabelTally tally = writeSvg(map, svg, drawing);
   writePngImage(renderSvg(svg.str(), options.width), out);
+  return tally;
 }
 
 }  // namespace landweave

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct Options {
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
+  std::string colourBy = "top";
+  std::optional<std::string> title;
+  bool noLegend = false;
   bool quiet = false;
   bool verbose = false;
   unsigned threads = 0;  //!< 0: every hardware thread
@@ -96,6 +100,13 @@ void printPhaseTimes(const std::vector<PhaseRecord>& phases, double total) {
               << std::setprecision(3) << std::setw(10) << phase.seconds << " s\n";
   std::cerr << "  " << std::left << std::setw(32) << "total" << std::right << std::setw(10)
             << total << " s" << std::defaultfloat << std::endl;
+}
+
+//! With --verbose, the labels a picture shows and leaves out.
+void printLabelTally(const Options& options, const std::string& path, const LabelTally& tally) {
+  if (!options.verbose) return;
+  std::cerr << "labels in " << path << ": " << tally.drawn << " drawn, " << tally.dropped
+            << " dropped" << std::endl;
 }
 
 //! The node id ranges of the grid's kinds of node, read off the phases' id readings.
@@ -186,6 +197,10 @@ int runLandweave(const Options& options) {
     return kLayoutFailed;
   }
 
+  SvgOptions drawing;
+  drawing.colourBy = *colourByName(options.colourBy);
+  drawing.title = options.title;
+  drawing.legend = !options.noLegend;
   // The property dumps first: they read the whole graph. The maps then take the regions'
   // data off the graph (unless the grid drawing still reads it), so that the graph and the
   // map never hold it twice; no map output, no map.
@@ -205,11 +220,14 @@ int runLandweave(const Options& options) {
       switch (kind) {
         case OutputKind::Json: break;
         case OutputKind::GeoJson: writeGeoJson(map, out); break;
-        case OutputKind::Svg: writeSvg(map, out); break;
+        case OutputKind::Svg:
+          printLabelTally(options, path, writeSvg(map, out, drawing));
+          break;
         case OutputKind::Png: {
           PngOptions png;
           png.width = options.pngWidth;
-          writePng(map, out, png);
+          png.drawing = drawing;
+          printLabelTally(options, path, writePng(map, out, png));
           break;
         }
       }
@@ -285,6 +303,12 @@ int main(int argc, char** argv) {
                  "threads the layout may use (default 0: every hardware thread); the output is "
                  "the same for any number")
       ->check(CLI::Range(0u, 4096u));
+  app.add_option("--color-by", options.colourBy,
+                 "colour regions by their top-level region, depth, weight or file extension")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"top", "depth", "weight", "extension"}));
+  app.add_option("--title", options.title, "title above the map (default: the root's name)");
+  app.add_flag("--no-legend", options.noLegend, "no legend of the colours below the map");
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -512,7 +513,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "the grid drawing is an .svg file"},
         UsageCase{"grid_drawing_in_a_missing_folder",
                   {"{csv}", "-o", "{out}/map.json", "--dump-grid", "{out}/none/grid.svg"},
-                  "none"}));
+                  "none"},
+        UsageCase{"unknown_colouring",
+                  {"{csv}", "--color-by", "hue", "-o", "{out}/map.svg"},
+                  "--color-by"}));
 
 TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   const ChildRun run = landweave({"--help"});
@@ -521,8 +525,9 @@ TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   EXPECT_TRUE(run.out.starts_with("Usage: landweave [OPTIONS]") ||
               run.out.find("\nUsage: landweave [OPTIONS]") != std::string::npos)
       << run.out;
-  for (const char* option : {"-o,--output", "--dir", "--format", "--weight", "--quiet", "--verbose",
-                             "--plugins", "--dump-grid", "--version"}) {
+  for (const char* option :
+       {"-o,--output", "--dir", "--format", "--weight", "--quiet", "--verbose", "--plugins",
+        "--dump-grid", "--version", "--color-by", "--title", "--no-legend"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.out.find("Exit status"), std::string::npos);
@@ -835,6 +840,84 @@ void expectRenderedPng(const std::string& bytes, const fs::path& path, int width
   EXPECT_EQ(image.width, width);
   EXPECT_GT(image.height, 0);
   EXPECT_GE(distinctColours(image), minimumColours);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures: labels, title, legend, colourings.
+
+TEST(CliLabels, VerboseCountsTheLabelsEachPictureDrawsAndDrops) {
+  CliFolder folder;
+  const fs::path svg = folder.out() / "m.svg", png = folder.out() / "m.png";
+  const ChildRun run = landweave(coarse({folder.csv().string(), "--verbose", "-o", svg.string(),
+                                         "-o", png.string(), "--png-width", "300"}));
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  const auto tally = [&](const fs::path& path) {
+    const std::string prefix = "labels in " + path.string() + ": ";
+    const std::size_t at = run.err.find(prefix);
+    std::pair<int, int> counts{-1, -1};
+    if (at != std::string::npos) {
+      std::sscanf(run.err.c_str() + at + prefix.size(), "%d drawn, %d dropped", &counts.first,
+                  &counts.second);
+    }
+    return counts;
+  };
+  // Eleven named regions below the root; the narrow PNG has room for fewer labels.
+  const auto [svgDrawn, svgDropped] = tally(svg);
+  const auto [pngDrawn, pngDropped] = tally(png);
+  EXPECT_EQ(svgDrawn + svgDropped, 11) << run.err;
+  EXPECT_EQ(pngDrawn + pngDropped, 11) << run.err;
+  EXPECT_LT(pngDrawn, svgDrawn);
+  const std::string text = test::fileText(svg);
+  std::size_t texts = 0;
+  for (const std::string id : {"leaf-labels", "region-labels"}) {
+    const std::size_t from = text.find("<g id=\"" + id + "\"");
+    ASSERT_NE(from, std::string::npos);
+    const std::string part = text.substr(from, text.find("</g>", from) - from);
+    for (std::size_t at = part.find("<text"); at != std::string::npos;
+         at = part.find("<text", at + 1))
+      ++texts;
+  }
+  EXPECT_EQ(int(texts), svgDrawn);
+
+  const ChildRun quiet = landweave(coarse({folder.csv().string(), "-q", "-o", svg.string()}));
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(CliPictures, TitleAndLegendFollowTheirOptions) {
+  CliFolder folder;
+  const fs::path svg = folder.out() / "m.svg";
+  ASSERT_EQ(landweave(coarse({folder.csv().string(), "-q", "-o", svg.string()})).status, 0);
+  std::string text = test::fileText(svg);
+  EXPECT_NE(text.find(">Earth</text>"), std::string::npos);  // the root's name
+  EXPECT_NE(text.find("<g id=\"legend\""), std::string::npos);
+  EXPECT_NE(text.find(">Sea, &quot;deep&quot; 53.3%</text>"), std::string::npos);
+
+  ASSERT_EQ(landweave(coarse({folder.csv().string(), "-q", "--title", "Blue <planet>",
+                              "--no-legend", "-o", svg.string()}))
+                .status,
+            0);
+  text = test::fileText(svg);
+  EXPECT_NE(text.find(">Blue &lt;planet&gt;</text>"), std::string::npos);
+  EXPECT_EQ(text.find(">Earth</text>"), std::string::npos);
+  EXPECT_EQ(text.find("<g id=\"legend\""), std::string::npos);
+}
+
+TEST(CliPictures, ColoursByWhatColorByNames) {
+  CliFolder folder;
+  const fs::path svg = folder.out() / "m.svg";
+  const auto legendOf = [&](const std::string& by) {
+    const ChildRun run =
+        landweave(coarse({folder.csv().string(), "-q", "--color-by", by, "-o", svg.string()}));
+    EXPECT_EQ(run.status, 0) << describeRun(run);
+    const std::string text = test::fileText(svg);
+    const std::size_t from = text.find("<g id=\"legend\"");
+    return from == std::string::npos ? std::string() : text.substr(from);
+  };
+  EXPECT_NE(legendOf("top").find(">Land 36.4%</text>"), std::string::npos);
+  EXPECT_NE(legendOf("depth").find(">depth 2 100.0%</text>"), std::string::npos);
+  EXPECT_NE(legendOf("weight").find(">Weight</text>"), std::string::npos);
+  // No name has a type: one entry for all.
+  EXPECT_NE(legendOf("extension").find(">other 100.0%</text>"), std::string::npos);
 }
 
 TEST(CliDirectory, MapsASystemFolderAndRendersIt) {

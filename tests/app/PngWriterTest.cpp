@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/LabelPlacement.h"
 #include "app/PngWriter.h"
 #include "app/SvgWriter.h"
 #include "tests/app/SampleMap.h"
@@ -30,7 +33,8 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
 TEST(RenderSvg, DrawsTheMapInItsColours) {
   std::ostringstream svg;
   SvgOptions options;
-  options.labelsAlongPaths = false;
+  options.title = "";
+  options.legend = false;
   writeSvg(test::sampleMap(), svg, options);
   const RasterImage image = renderSvg(svg.str(), 208);
   ASSERT_EQ(image.width, 208);
@@ -52,10 +56,74 @@ TEST(RenderSvg, DrawsTheMapInItsColours) {
   EXPECT_TRUE(near(image.at(20, 30), fillAfter("<path d=\"M20,520"), 2));
 }
 
+//! `svg` without the group that starts with `<g id="ID"`.
+std::string withoutGroup(std::string svg, const std::string& id) {
+  const std::size_t from = svg.find("<g id=\"" + id + "\"");
+  if (from == std::string::npos) return svg;
+  return svg.erase(from, svg.find("</g>\n", from) + 5 - from);
+}
+
+TEST(RenderSvg, DrawsEveryLabelInsideTheBoxItWasPlacedIn) {
+  // The sample map with long names, so that the labels take up room and get turned.
+  MapData map = test::sampleMap();
+  map.regions[1].name = "Land and sea together";
+  map.regions[1].labelPath = {{40, 70}, {10, 30}};
+  map.regions[2].name = "Northernmost";
+  map.regions[4].name = "Eastern lands";
+  SvgOptions options;
+  options.title = "";
+  options.legend = false;
+  options.width = 520;  // half a pixel per drawing unit
+  std::ostringstream svg;
+  ASSERT_EQ(writeSvg(map, svg, options).drawn, 4u);
+  const std::string drawn = svg.str();
+  const std::string bare = withoutGroup(withoutGroup(drawn, "leaf-labels"), "region-labels");
+  ASSERT_NE(bare, drawn);
+  const RasterImage withLabels = renderSvg(drawn, 520);
+  const RasterImage without = renderSvg(bare, 520);
+
+  const MapFrame frame(map);
+  const TextMeasure measure;
+  LabelPlacementOptions placement;
+  placement.minFontSize = options.minLabelPixels * 2;
+  const LabelPlan plan = placeLabels(map, frame, measure, placement);
+  ASSERT_EQ(plan.labels.size(), 4u);
+  // A pixel's distance outside a box, in drawing units (0 inside it).
+  const auto outside = [](const LabelBox& box, double x, double y) {
+    const double dx = x - box.centre.x, dy = y - box.centre.y;
+    const double along = std::abs(dx * box.axis.x + dy * box.axis.y) - box.halfLength;
+    const double across = std::abs(-dx * box.axis.y + dy * box.axis.x) - box.halfHeight;
+    return std::max({along, across, 0.0});
+  };
+  std::vector<int> inkPerLabel(plan.labels.size(), 0);
+  int strayInk = 0;
+  for (int y = 0; y < withLabels.height; ++y) {
+    for (int x = 0; x < withLabels.width; ++x) {
+      if (withLabels.at(x, y) == without.at(x, y)) continue;
+      // Pixel centres in drawing units; a label's halo stroke and the antialiasing may reach
+      // a pixel beyond its box.
+      const double ux = (x + 0.5) * 2, uy = (y + 0.5) * 2;
+      bool placed = false;
+      for (std::size_t k = 0; k < plan.labels.size(); ++k) {
+        if (outside(plan.labels[k].box, ux, uy) <= 0.1 * plan.labels[k].fontSize + 2) {
+          ++inkPerLabel[k];
+          placed = true;
+        }
+      }
+      strayInk += !placed;
+    }
+  }
+  EXPECT_EQ(strayInk, 0);
+  for (std::size_t k = 0; k < plan.labels.size(); ++k)
+    EXPECT_GT(inkPerLabel[k], 20) << plan.labels[k].text << " left no ink";
+}
+
 TEST(WritePng, WritesAPngThatReadsBackToTheSamePixels) {
   std::ostringstream png;
   PngOptions options;
   options.width = 120;
+  options.drawing.title = "";
+  options.drawing.legend = false;
   writePng(test::sampleMap(), png, options);
   const std::string bytes = png.str();
   ASSERT_GT(bytes.size(), 8u);

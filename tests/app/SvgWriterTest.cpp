@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/SvgWriter.h"
+#include "app/TextMeasure.h"
 #include "tests/app/SampleMap.h"
 #include "tests/app/TestSupport.h"
 
@@ -24,26 +26,34 @@ std::string svgOf(const MapData& map, const SvgOptions& options = {}) {
 json svgSummary(const std::string& svg) {
   test::TemporaryDir folder;
   test::writeFile(folder.path() / "map.svg", svg);
-  test::writeFile(folder.path() / "summary.py", R"(import json, sys
+  test::writeFile(folder.path() / "summary.py", R"(import json, re, sys
 import xml.etree.ElementTree as ET
 ns = {'s': 'http://www.w3.org/2000/svg'}
-XLINK = '{http://www.w3.org/1999/xlink}href'
 root = ET.parse(sys.argv[1]).getroot()
 def group(name):
     return root.find("s:g[@id='%s']" % name, ns)
+def texts(name):
+    g = group(name)
+    out = []
+    for t in ([] if g is None else g.findall('s:text', ns)):
+        move = re.match(r'translate\(([-\d.]+) ([-\d.]+)\)(?: rotate\(([-\d.]+)\))?$', t.get('transform') or '')
+        out.append({'text': ''.join(t.itertext()), 'size': float(t.get('font-size') or 0),
+                    'x': float(move.group(1)) if move else None,
+                    'y': float(move.group(2)) if move else None,
+                    'angle': float(move.group(3) or 0) if move else None,
+                    'fill': t.get('fill')})
+    return out
 summary = {
   'root': root.tag,
   'viewBox': root.get('viewBox'),
   'leafFills': [p.get('fill') for p in group('leaves').findall('s:path', ns) if p.get('fill')],
   'bands': len(group('bands').findall('s:path', ns)),
   'outlineWidths': [float(p.get('stroke-width')) for p in group('outlines').findall('s:path', ns)],
-  'definitions': {p.get('id'): p.get('d') for p in root.findall('s:defs/s:path', ns)},
-  'textPaths': [{'href': t.get(XLINK), 'text': t.text}
-                for t in root.iter('{http://www.w3.org/2000/svg}textPath')],
-  'regionTexts': [{'size': float(t.get('font-size')), 'text': ''.join(t.itertext()), 'transform': t.get('transform')}
-                  for t in group('region-labels').findall('s:text', ns)],
-  'leafTexts': [{'x': float(t.get('x')), 'y': float(t.get('y')), 'size': float(t.get('font-size')), 'text': t.text}
-                for t in group('leaf-labels').findall('s:text', ns)],
+  'regionTexts': texts('region-labels'),
+  'leafTexts': texts('leaf-labels'),
+  'title': [t['text'] for t in texts('title')],
+  'legend': [t['text'] for t in texts('legend')],
+  'legendSwatches': [] if group('legend') is None else [r.get('fill') for r in group('legend').findall('s:rect', ns)],
 }
 print(json.dumps(summary))
 )");
@@ -54,6 +64,14 @@ print(json.dumps(summary))
                        status);
   EXPECT_EQ(status, 0) << "the SVG does not parse";
   return status == 0 ? json::parse(output) : json();
+}
+
+//! The map alone: no title band, no legend.
+SvgOptions mapOnly() {
+  SvgOptions options;
+  options.title = "";
+  options.legend = false;
+  return options;
 }
 
 //! The hue in degrees of "#rrggbb".
@@ -75,10 +93,10 @@ double hueOf(const std::string& colour) {
   return std::fmod(hue * 60 + 360, 360);
 }
 
-TEST(WriteSvg, DrawsEveryLeafAndLabelsInnerRegionsAlongTheirPaths) {
+TEST(WriteSvg, DrawsEveryLeafAndLabelsWhatFits) {
   if (!test::pythonHas("xml.etree.ElementTree")) GTEST_SKIP() << "python3 is not available";
   const MapData map = test::sampleMap();
-  const json summary = svgSummary(svgOf(map));
+  const json summary = svgSummary(svgOf(map, mapOnly()));
   ASSERT_FALSE(summary.is_null());
   EXPECT_EQ(summary["root"], "{http://www.w3.org/2000/svg}svg");
   // 100 map units become 1000 drawing units, with a margin of 20 on each side.
@@ -91,27 +109,59 @@ TEST(WriteSvg, DrawsEveryLeafAndLabelsInnerRegionsAlongTheirPaths) {
   ASSERT_EQ(widths.size(), 2u);
   EXPECT_LT(widths[0].get<double>(), widths[1].get<double>());
 
-  // One textPath: the inner region "a" (the root's label would cover the whole map).
-  ASSERT_EQ(summary["textPaths"].size(), 1u);
-  EXPECT_EQ(summary["textPaths"][0]["href"], "#label-1");
-  EXPECT_EQ(summary["textPaths"][0]["text"], "Land & <Sea>");
-  // Its path ran right to left: it is written left to right, y flipped.
-  EXPECT_EQ(summary["definitions"]["label-1"], "M120,420 270,410 420,420");
-  // Twice the half-height of 4 units is 80 drawing units, more than the path's length holds
-  // for 12 characters at 0.6 em each.
+  // One region label: "a" (the root's name is the title, not a label of the whole map), as
+  // large as its 300-unit path holds, measured in the bold face.
   ASSERT_EQ(summary["regionTexts"].size(), 1u);
-  EXPECT_NEAR(summary["regionTexts"][0]["size"].get<double>(), 2 * std::hypot(150, 10) / (0.6 * 12),
-              0.01);
+  const json& land = summary["regionTexts"][0];
+  EXPECT_EQ(land["text"], "Land & <Sea>");
+  const double advance = TextMeasure().measure("Land & <Sea>", true).width;
+  EXPECT_NEAR(land["size"].get<double>(), 2 * std::hypot(150, 10) / advance, 0.01);
 
-  // Leaf labels at the centroids, all three fitting their 500-unit boxes.
+  // Leaf labels: North on its label path, South and East (no path) across their middles.
   const json& leafTexts = summary["leafTexts"];
   ASSERT_EQ(leafTexts.size(), 3u);
-  EXPECT_EQ(leafTexts[0]["text"], "North");
-  EXPECT_NEAR(leafTexts[0]["x"].get<double>(), 270, 0.01);
-  EXPECT_NEAR(leafTexts[0]["y"].get<double>(), 270, 0.01);
-  EXPECT_EQ(leafTexts[2]["text"], "East");
-  EXPECT_NEAR(leafTexts[2]["x"].get<double>(), 770, 0.01);
-  EXPECT_NEAR(leafTexts[2]["y"].get<double>(), 520, 0.01);
+  std::map<std::string, json> byName;
+  for (const json& text : leafTexts) byName[text["text"]] = text;
+  ASSERT_EQ(byName.count("North"), 1u);
+  EXPECT_NEAR(byName["North"]["x"].get<double>(), 270, 0.01);
+  EXPECT_NEAR(byName["North"]["y"].get<double>(), 270, 0.01);
+  ASSERT_EQ(byName.count("East"), 1u);
+  EXPECT_NEAR(byName["East"]["x"].get<double>(), 770, 0.01);
+  EXPECT_NEAR(byName["East"]["y"].get<double>(), 520, 0.01);
+  EXPECT_EQ(byName.count("South"), 1u);
+}
+
+TEST(WriteSvg, SetsInnerLabelsStraightAtTheMiddleOfTheirPaths) {
+  const std::string svg = svgOf(test::sampleMap(), mapOnly());
+  EXPECT_EQ(svg.find("<textPath"), std::string::npos);
+  // The middle of the path (120,420)-(270,410)-(420,420); the chord under the text is level.
+  EXPECT_NE(svg.find("<text transform=\"translate(270 410)\""), std::string::npos);
+}
+
+TEST(WriteSvg, TitlesTheMapWithTheRootsNameUnlessToldOtherwise) {
+  if (!test::pythonHas("xml.etree.ElementTree")) GTEST_SKIP() << "python3 is not available";
+  SvgOptions options;
+  EXPECT_EQ(svgSummary(svgOf(test::sampleMap(), options))["title"], json::array({"World"}));
+  options.title = "Lands <of> the sea";
+  EXPECT_EQ(svgSummary(svgOf(test::sampleMap(), options))["title"],
+            json::array({"Lands <of> the sea"}));
+  options.title = "";
+  EXPECT_EQ(svgSummary(svgOf(test::sampleMap(), options))["title"], json::array());
+}
+
+TEST(WriteSvg, ListsTheTopRegionsWithTheirColoursAndSharesInTheLegend) {
+  if (!test::pythonHas("xml.etree.ElementTree")) GTEST_SKIP() << "python3 is not available";
+  const json summary = svgSummary(svgOf(test::sampleMap()));
+  // Weights 3 and 1: largest first.
+  EXPECT_EQ(summary["legend"], json::array({"Land & <Sea> 75.0%", "East 25.0%"}));
+  ASSERT_EQ(summary["legendSwatches"].size(), 2u);
+  EXPECT_NE(summary["legendSwatches"][0], summary["legendSwatches"][1]);
+  // East's swatch has East's hue.
+  EXPECT_NEAR(hueOf(summary["legendSwatches"][1]), hueOf(summary["leafFills"][2]), 2.0);
+
+  SvgOptions options;
+  options.legend = false;
+  EXPECT_EQ(svgSummary(svgOf(test::sampleMap(), options))["legend"], json::array());
 }
 
 TEST(WriteSvg, GivesEachSubtreeOfTheRootItsOwnHue) {
@@ -125,7 +175,7 @@ TEST(WriteSvg, GivesEachSubtreeOfTheRootItsOwnHue) {
 }
 
 TEST(WriteSvg, WritesLeafGeometryWithYFlipped) {
-  const std::string svg = svgOf(test::sampleMap());
+  const std::string svg = svgOf(test::sampleMap(), mapOnly());
   // North, (0,50) (0,100) (50,100) (50,50) in map units, lies at the top of the picture.
   EXPECT_NE(svg.find("<path d=\"M20,520 20,20 520,20 520,520Z\""), std::string::npos);
   EXPECT_NE(svg.find("width=\"1600\" height=\"1600\""), std::string::npos);
@@ -138,17 +188,6 @@ TEST(WriteSvg, EscapesNamesAndReplacesBytesXmlCannotHold) {
   EXPECT_NE(svg.find("a&quot;b&apos;&lt;c&gt; \xEF\xBF\xBD"), std::string::npos);
   EXPECT_NE(svg.find("Land &amp; &lt;Sea&gt;"), std::string::npos);
   if (test::pythonHas("xml.etree.ElementTree")) svgSummary(svg);  // still parses
-}
-
-TEST(WriteSvg, SetsLabelsStraightWhenPathsAreNotWanted) {
-  SvgOptions options;
-  options.labelsAlongPaths = false;
-  const std::string svg = svgOf(test::sampleMap(), options);
-  EXPECT_EQ(svg.find("<textPath"), std::string::npos);
-  EXPECT_EQ(svg.find("<defs>"), std::string::npos);
-  // The middle of the path (120,420)-(270,410)-(420,420), turned along its chord.
-  EXPECT_NE(svg.find("transform=\"translate(270 410) rotate(0)\">Land &amp; &lt;Sea&gt;</text>"),
-            std::string::npos);
 }
 
 TEST(WriteSvg, LeavesOutLeafLabelsThatDoNotFit) {
