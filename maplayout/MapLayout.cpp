@@ -11,6 +11,7 @@
 #include "host/TreeTest.h"
 #include "maplayout/FreeMemory.h"
 #include "maplayout/GlyphData.h"
+#include "maplayout/NestingLimit.h"
 #include "maplayout/Parameters.h"
 #include "maplayout/RequiredProperty.h"
 #include "maplayout/RunStopped.h"
@@ -117,6 +118,7 @@ void MapLayout::undoStoppedRun() {
 bool MapLayout::runPipeline() {
   if (!prepareTree()) return false;
   placeLeaves();
+  refuseTooDeepNesting();
   buildGrid();
   buildRegions();
   finishGrid();
@@ -172,6 +174,15 @@ void MapLayout::placeLeaves() {
   int counter = 0;
   geoDraw(root_, graph, layout, counter);
   std::cout << "[completed]" << std::endl;
+}
+
+void MapLayout::refuseTooDeepNesting() {
+  const long deepest = deepestInnerDepth(treeGraph, root_);
+  const long allowed = deepestNestingAllowed(curvePoints, level_);
+  if (deepest <= allowed) return;
+  std::cout << "The tree is too deep to map: regions nest " << deepest + 1
+            << " levels deep, at most " << allowed + 1 << " fit on this map" << std::endl;
+  throw RunStopped("the tree nests too deep");
 }
 
 void MapLayout::seedGrid() {

@@ -76,6 +76,9 @@ class MapLayout : public syb::Algorithm {
   bool prepareTree();
   //! The curve and the first positions of all tree nodes.
   void placeLeaves();
+  //! Stops the run when the tree nests deeper than single-precision positions can keep
+  //! rings apart on this map (see NestingLimit.h).
+  void refuseTooDeepNesting();
   //! The grid subgraph: sites, filler rings, Voronoi grid, trimming, cleaning, bends.
   void buildGrid();
   //! The first part of buildGrid: the tree sites enter the grid, the tree's edge orders are

@@ -4,13 +4,14 @@
 // regions put on one grid edge form a ladder that this pulls together: each ring ends up a
 // fixed share closer to the region's middle than the one outside it, so a dozen rings in
 // one cell shrink below the precision of the positions and the deepest regions lose their
-// polygons. So every ring node goes back to its fraction of the edge it split, now between
-// the final positions of that edge's ends, where nested rings stay evenly spaced however
-// deep they go. Of the relaxed position it keeps a share that smooths the rings' course:
-// half of it on an edge that carries a few rings, less on an edge that carries many, where
-// the relaxed positions are the pulled-together ones.
+// polygons. Where the relaxation has pulled an edge's rings that far together, they go back
+// to their fractions of the edge between its relaxed ends, where nested rings stay evenly
+// spaced however deep they go, and keep a share of their relaxed positions that smooths the
+// rings' course. Everywhere else the relaxed positions stand: they are what keeps the map's
+// regions simple and nested.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,46 +21,84 @@ namespace landweave {
 
 namespace {
 
-//! The share of its relaxed position a ring node keeps on an edge of few rings.
+//! An edge counts as pulled together when one of its rings lies closer than this share of
+//! their distance on the straight edge to the ring inside it (or to the edge's far end).
+constexpr double kPulledTogether = 0.05;
+//! The share of its relaxed position a ring node on a pulled edge keeps, where the edge
+//! carries a few rings.
 constexpr double kRelaxedShare = 0.5;
-//! Up to this many rings on one edge keep kRelaxedShare; beyond, the share falls with
-//! the number of rings.
+//! Up to this many rings on one edge keep kRelaxedShare; beyond, the share falls with the
+//! number of rings, since the relaxed positions are the pulled-together ones.
 constexpr double kFewRings = 5;
 
-//! The number of rings on the edge that each split lies on. A split whose far end is a
-//! ring node made from the same corner cut the edge between the corner and that node.
-std::vector<std::uint32_t> ringsOnEdge(const std::vector<RingSplit>& splits) {
+//! The index of the edge that each split lies on. A split whose far end is a ring node made
+//! from the same corner cut the edge between the corner and that node: the same edge.
+std::vector<std::uint32_t> edgeOfSplits(const std::vector<RingSplit>& splits) {
   std::vector<std::uint32_t> edgeOf(splits.size());
-  std::vector<std::uint32_t> ringsPerEdge;
+  std::uint32_t edges = 0;
   for (std::size_t i = 0; i < splits.size(); ++i) {
     const RingSplit& split = splits[i];
-    if (split.farSplit != RingSplit::kNoSplit && splits[split.farSplit].corner == split.corner) {
-      edgeOf[i] = edgeOf[split.farSplit];
-      ++ringsPerEdge[edgeOf[i]];
-    } else {
-      edgeOf[i] = static_cast<std::uint32_t>(ringsPerEdge.size());
-      ringsPerEdge.push_back(1);
-    }
+    const bool sameEdge =
+        split.farSplit != RingSplit::kNoSplit && splits[split.farSplit].corner == split.corner;
+    edgeOf[i] = sameEdge ? edgeOf[split.farSplit] : edges++;
   }
-  for (std::uint32_t& e : edgeOf) e = ringsPerEdge[e];
   return edgeOf;
+}
+
+double distance(const ExactPoint& a, const ExactPoint& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
 }
 
 }  // namespace
 
 void MapLayout::placeRingNodes() {
-  const std::vector<std::uint32_t> rings = ringsOnEdge(ringSplits);
-  const std::vector<ExactPoint> onEdges = ringPositions(
+  const std::size_t count = ringSplits.size();
+  const std::vector<std::uint32_t> edgeOf = edgeOfSplits(ringSplits);
+  std::vector<std::uint32_t> ringsOnEdge;
+  for (std::uint32_t e : edgeOf) {
+    if (e >= ringsOnEdge.size()) ringsOnEdge.resize(e + 1, 0);
+    ++ringsOnEdge[e];
+  }
+  auto position = [&](syb::node n) { return exact(layout->getNodeValue(n)); };
+  const std::vector<ExactPoint> straight = ringPositions(
       ringSplits, [&](syb::node n) -> const syb::Coord& { return layout->getNodeValue(n); });
-  for (std::size_t i = 0; i < ringSplits.size(); ++i) {
-    const ExactPoint relaxed = exact(layout->getNodeValue(ringSplits[i].ring));
-    const double share = kRelaxedShare * std::min(1.0, kFewRings / rings[i]);
-    ExactPoint p = onEdges[i];
+
+  std::vector<bool> pulled(ringsOnEdge.size(), false);
+  for (std::size_t i = 0; i < count; ++i) {
+    const RingSplit& split = ringSplits[i];
+    const ExactPoint relaxedFar = position(split.far);
+    const ExactPoint straightFar =
+        split.farSplit != RingSplit::kNoSplit ? straight[split.farSplit] : relaxedFar;
+    if (distance(position(split.ring), relaxedFar) <
+        kPulledTogether * distance(straight[i], straightFar))
+      pulled[edgeOf[i]] = true;
+  }
+
+  // In creation order, so that a far end that is a ring node is placed first. On its own
+  // edge a ring is spaced from the straight place of the ring inside it; a far end on
+  // another edge is taken where it ends up.
+  std::vector<ExactPoint> onEdge(count), placed(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const RingSplit& split = ringSplits[i];
+    const ExactPoint relaxed = position(split.ring);
+    ExactPoint far = position(split.far);
+    if (split.farSplit != RingSplit::kNoSplit)
+      far = edgeOf[split.farSplit] == edgeOf[i] ? onEdge[split.farSplit] : placed[split.farSplit];
+    onEdge[i] = splitPoint(layout->getNodeValue(split.corner), far, split.fraction());
+    if (!pulled[edgeOf[i]]) {
+      placed[i] = relaxed;
+      continue;
+    }
+    ExactPoint p = onEdge[i];
+    const double share = kRelaxedShare * std::min(1.0, kFewRings / ringsOnEdge[edgeOf[i]]);
     p.x += share * (relaxed.x - p.x);
     p.y += share * (relaxed.y - p.y);
     p.z += share * (relaxed.z - p.z);
-    layout->setNodeValue(ringSplits[i].ring, rounded(p));
+    placed[i] = p;
   }
+  for (std::size_t i = 0; i < count; ++i)
+    if (pulled[edgeOf[i]]) layout->setNodeValue(ringSplits[i].ring, rounded(placed[i]));
 }
 
 }  // namespace landweave

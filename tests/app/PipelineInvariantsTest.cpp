@@ -8,6 +8,9 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <random>
+#include <set>
 
 #include "app/PipelineRun.h"
 #include "app/TestSupport.h"
@@ -305,6 +308,61 @@ TreeData chain(unsigned length) {
     tree.records.push_back(record);
   }
   return tree;
+}
+
+//! A random binary tree grown by splitting leaves, mostly recent ones, so that it grows deep
+//! and narrow as phylogenies do; log-normal leaf weights; fixed by `seed`.
+TreeData deepRandomTree(unsigned leaves, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  std::lognormal_distribution<double> weight(0.0, 1.0);
+  TreeData tree;
+  tree.source = "deep random";
+  auto add = [&](std::optional<std::string> parent) {
+    TreeRecord& record = tree.records.emplace_back();
+    record.id = std::to_string(tree.records.size() - 1);
+    record.parent = std::move(parent);
+    record.name = "n" + record.id;
+    record.hasName = true;
+    return tree.records.size() - 1;
+  };
+  std::vector<std::size_t> open{add(std::nullopt)};
+  while (open.size() < leaves) {
+    const double u = uniform(random);
+    const std::size_t k =
+        open.size() - 1 - std::min(open.size() - 1, static_cast<std::size_t>(u * u * u * open.size()));
+    const std::size_t leaf = open[k];
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+    for (int c = 0; c < 2; ++c) open.push_back(add(tree.records[leaf].id));
+  }
+  for (std::size_t i : open) tree.records[i].weight = weight(random);
+  return tree;
+}
+
+//! The share of the root's area that the leaves' regions cover.
+double leafCoverage(const test::PipelineRun& run) {
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  double leaves = 0, root = 0;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    const double area = std::fabs(signedArea(polygons->getNodeValue(run.built.nodes[i])));
+    if (!run.tree.records[i].parent) root = area;
+    if (!parents.count(run.tree.records[i].id)) leaves += area;
+  }
+  return leaves / root;
+}
+
+TEST(PipelineInvariants, DeepNarrowRandomTreeGivesASoundMap) {
+  // Some thirty levels, many of them sharing stretches of outline: rings nest deep along
+  // them without running into each other.
+  const test::PipelineRun run = test::runPipeline(deepRandomTree(300, 3), true, 10);
+  const RegionReport report = checkRegions(run);
+  std::cout << "deep random tree: " << report << ", leaves cover " << leafCoverage(run)
+            << std::endl;
+  expectSoundMap(run, report);
 }
 
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};

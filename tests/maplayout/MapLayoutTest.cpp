@@ -186,6 +186,25 @@ TEST(MapLayout, StoppedRunRemovesEverythingItAdded) {
   EXPECT_TRUE(g->subGraphs().empty());
 }
 
+TEST(MapLayout, AMillionDeepChainIsRefusedBeforeTheGridWithEverythingUndone) {
+  // A million rings in one cell cannot be told apart in single precision: the run stops
+  // right after the placement instead of building a grid it cannot map.
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  const unsigned length = 1000000;
+  g->addNodes(length);
+  const std::vector<node> nodes = g->nodes();
+  for (unsigned i = 1; i < length; ++i) g->addEdge(nodes[i - 1], nodes[i]);
+  const LayoutRun run = runLayout(g.get());
+  EXPECT_FALSE(run.result);
+  const std::vector<std::string> out = lines(run.out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(out.back().starts_with("The tree is too deep to map: regions nest 1000000 levels"))
+      << out.back();
+  EXPECT_EQ(run.out.find("Generate grid"), std::string::npos);
+  EXPECT_EQ(g->numberOfNodes(), length);
+  EXPECT_TRUE(g->subGraphs().empty());
+}
+
 TEST(MapLayout, LoadingThePluginRegistersItOnce) {
   std::string errors;
   ASSERT_TRUE(syb::PluginLister::loadPlugins(LANDWEAVE_PLUGIN_DIR, errors)) << errors;
