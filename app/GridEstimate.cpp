@@ -16,19 +16,20 @@ namespace landweave {
 
 namespace {
 
-// The grid of a run, fitted to the node counts of real runs (two leaves sharing 20000 sites,
-// a star of 20000 leaves, random trees of 100 to 100000 leaves up to 8 levels deep, all
-// within 10% but the star, overestimated by a third): about 6.7 nodes per site and per filler (the
-// site, its Voronoi corners and the bends on their sides), and for every tree node a border ring
-// along its outline, which on the curve's fractal patches grows with the 0.63th power of the node's
-// sites.
+// The grid of a run, fitted to the node counts of real runs: two leaves sharing 20000 sites,
+// a star of 20000 leaves, and random trees of 100 to 100000 leaves up to 8 levels deep, all
+// within 10% but the star, which it overestimates by a third. About 6.7 nodes per site and
+// per filler (the site, its Voronoi corners and the bends on their sides), and for every
+// tree node a border ring along its outline, which on the curve's fractal patches grows with
+// the 0.63th power of the node's sites.
 constexpr double kGridNodesPerSite = 6.7;
 constexpr double kRingNodesPerOutline = 14;
 constexpr double kOutlinePower = 0.63;
 constexpr double kRingNodesPerTreeNode = 4;
 
 // Peak memory of the optimised program on those runs: 670 to 810 bytes per grid node, the
-// curve's points while it is built, and what any run takes.
+// curve's points while it is built, and what any run takes. To be measured again (bench/run
+// prints the peak) whenever the layout's memory per node changes.
 constexpr double kBytesPerGridNode = 850;
 constexpr double kBytesPerCurvePoint = 100;
 constexpr double kBytesPerRun = 64.0 * 1024 * 1024;
