@@ -2,12 +2,11 @@
 //
 // Exit status: 0 on success, 1 when the layout itself fails, 2 on usage or input errors.
 
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
-#include <chrono>
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,10 +17,14 @@
 #include "app/GraphBuilder.h"
 #include "app/GridSvgWriter.h"
 #include "app/InputError.h"
+#include "app/LayoutCapture.h"
+#include "app/LayoutTranscript.h"
+#include "app/MapCounts.h"
 #include "app/MapDataBuilder.h"
 #include "app/PngWriter.h"
-#include "app/ProgressWatcher.h"
+#include "app/ProgressDisplay.h"
 #include "app/PropertyJsonWriter.h"
+#include "app/RunSummary.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "host/DataSet.h"
@@ -76,15 +79,6 @@ std::string pluginFolder(const Options& options) {
   return ((ec ? fs::current_path() : self.parent_path()) / "plugins").string();
 }
 
-void printPhaseTimes(const std::vector<PhaseRecord>& phases, double total) {
-  std::cerr << "phase times:\n";
-  for (const PhaseRecord& phase : phases)
-    std::cerr << "  " << std::left << std::setw(32) << phase.title << std::right << std::fixed
-              << std::setprecision(3) << std::setw(10) << phase.seconds << " s\n";
-  std::cerr << "  " << std::left << std::setw(32) << "total" << std::right << std::setw(10)
-            << total << " s" << std::defaultfloat << std::endl;
-}
-
 //! The node id ranges of the grid's kinds of node, read off the phases' id readings.
 GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
   GridIdRanges ranges;
@@ -102,23 +96,30 @@ GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
 
 int runLandweave(const Options& options) {
   std::vector<std::pair<std::string, OutputKind>> outputs;
-  bool jsonOnStandardOutput = false;
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
-    if (path == "-") {
-      jsonOnStandardOutput = true;
-      continue;
-    }
+    if (path == "-") continue;
     const fs::path folder = fs::absolute(path).parent_path();
     if (!fs::is_directory(folder))
       throw UsageError("cannot write '" + path + "': no folder " + folder.string());
     if (fs::is_directory(path)) throw UsageError("cannot write '" + path + "': it is a folder");
   }
+  const bool cleanup = !(options.keepGrid || !options.gridSvg.empty());
+
+  ProgressOptions progress;
+  progress.style = progressStyle(options.quiet, options.verbose, STDERR_FILENO);
+  progress.phaseCount = 1 + layoutPhaseCount(cleanup) + static_cast<int>(outputs.size()) +
+                        (options.gridSvg.empty() ? 0 : 1);
+  progress.columns = terminalColumns(STDERR_FILENO);
+  progress.shared = &std::cerr;
+  ProgressDisplay display(std::cerr.rdbuf(), progress);
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
+  display.beginPhase("read " + (source == "-" ? std::string("standard input") : source));
   const TreeData tree = readTree(source, read);
+  display.endPhase();
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
@@ -137,7 +138,7 @@ int runLandweave(const Options& options) {
 
   syb::DataSet parameters;
   parameters.set("discretisation", options.discretisation);
-  parameters.set("cleanup", !(options.keepGrid || !options.gridSvg.empty()));
+  parameters.set("cleanup", cleanup);
   syb::PluginContext context;
   context.graph = graph;
   context.dataSet = &parameters;
@@ -149,28 +150,30 @@ int runLandweave(const Options& options) {
     return kLayoutFailed;
   }
 
-  // Progress goes to standard output unless the JSON dump does, or nowhere when quiet.
-  std::streambuf* progressTarget =
-      options.quiet ? nullptr : (jsonOnStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf());
-  ProgressWatcher watcher(progressTarget, [graph] { return graph->nodeIdBound(); });
-  std::streambuf* savedOut = std::cout.rdbuf(&watcher);
-  ProgressWatcher silence(nullptr, {});
-  std::streambuf* savedErr = options.quiet ? std::cerr.rdbuf(&silence) : nullptr;
-  const auto started = std::chrono::steady_clock::now();
-  const bool ok = layout->run();
-  const double total =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout.flush();
-  std::cout.rdbuf(savedOut);
-  if (savedErr) std::cerr.rdbuf(savedErr);
+  // The layout's own text is captured: the display learns the phases from it and shows it
+  // as it comes only when verbose.
+  LayoutTranscript transcript([graph] { return graph->nodeIdBound(); }, &display);
+  const double layoutStart = display.elapsedSeconds();
+  bool ok = false;
+  {
+    const LayoutCapture capture(transcript);
+    ok = layout->run();
+  }
+  const double layoutSeconds = display.elapsedSeconds() - layoutStart;
   if (!ok) {
+    // Echoed, the notices were shown as they came.
+    if (progress.style != ProgressStyle::Echo)
+      for (const std::string& line : lastNoticeLines(transcript)) display.writeLine(line);
     std::cerr << "landweave: the layout of " << source << " failed" << std::endl;
     return kLayoutFailed;
   }
-  if (options.verbose) printPhaseTimes(watcher.phases(), total);
+  if (progress.style == ProgressStyle::Echo)
+    writePhaseTimes(std::cerr, transcript.phases(), layoutSeconds);
 
   const MapData map = buildMapData(tree, built);
+  RunFacts facts;
   for (const auto& [path, kind] : outputs) {
+    display.beginPhase("write " + (path == "-" ? std::string("standard output") : path));
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
         case OutputKind::Json: writePropertyJson(out, tree, built); break;
@@ -184,12 +187,23 @@ int runLandweave(const Options& options) {
         }
       }
     });
+    display.endPhase();
+    facts.outputs.push_back({path, path == "-" ? 0 : fs::file_size(path)});
   }
   if (!options.gridSvg.empty()) {
-    const GridIdRanges ranges = gridRanges(watcher.phases());
+    display.beginPhase("write " + options.gridSvg);
+    const GridIdRanges ranges = gridRanges(transcript.phases());
     writeAtomically(options.gridSvg,
                     [&](std::ostream& out) { writeGridSvg(out, graph, ranges); });
+    display.endPhase();
+    facts.outputs.push_back({options.gridSvg, fs::file_size(options.gridSvg)});
   }
+
+  facts.counts = countMap(map);
+  facts.seconds = display.elapsedSeconds();
+  facts.notices = transcript.noticeCount();
+  facts.noticesShown = progress.style == ProgressStyle::Echo;
+  display.writeLine(summaryLine(facts));
   return 0;
 }
 
@@ -235,8 +249,9 @@ int main(int argc, char** argv) {
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
       ->check(CLI::Range(16, 20000));
-  app.add_flag("-q,--quiet", options.quiet, "no progress lines");
-  app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
+  app.add_flag("-q,--quiet", options.quiet, "no progress and no summary on standard error");
+  app.add_flag("-v,--verbose", options.verbose,
+               "the layout's own text on standard error as it comes, and a time per phase");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("landweave: ") + e.what() + "\nRun with --help for more information.\n";

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 
 #include "app/RasterImage.h"
 #include "tests/app/TestSupport.h"
+#include "tests/support/CaptureStream.h"
 
 extern char** environ;
 
@@ -52,13 +55,19 @@ struct ChildOptions {
 
 //! The inherited environment without LANDWEAVE_PLUGIN_PATH (so the program finds the plug-in
 //! beside itself unless a test says otherwise), with the leak suppressions of the font stack
-//! when nothing set LSAN_OPTIONS, plus `extra`.
+//! when nothing set LSAN_OPTIONS, plus `extra`, whose entries replace inherited ones of the
+//! same name.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> entries;
   bool haveLsanOptions = false;
+  const auto replaced = [&extra](const std::string& text) {
+    return std::any_of(extra.begin(), extra.end(), [&text](const std::string& entry) {
+      return text.starts_with(entry.substr(0, entry.find('=') + 1));
+    });
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
-    if (text.starts_with("LANDWEAVE_PLUGIN_PATH=")) continue;
+    if (text.starts_with("LANDWEAVE_PLUGIN_PATH=") || replaced(text)) continue;
     if (text.starts_with("LSAN_OPTIONS=")) haveLsanOptions = true;
     entries.push_back(text);
   }
@@ -120,6 +129,69 @@ std::string programPath() { return std::string(LANDWEAVE_BINARY_DIR) + "/landwea
 
 ChildRun landweave(const std::vector<std::string>& args, const ChildOptions& options = {}) {
   return runChild(programPath(), args, options);
+}
+
+//! Runs the program with its standard error on a pseudo-terminal of `columns` columns (standard
+//! output to a file, standard input from /dev/null) and waits for it; `err` is all the
+//! terminal received, with the terminal's own line ends ("\r\n").
+ChildRun landweaveOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
+  ChildRun run;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return run;
+  const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+  if (side < 0) return run;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ::ioctl(side, TIOCSWINSZ, &size);
+
+  const test::TemporaryDir capture;
+  const fs::path outPath = capture.path() / "stdout";
+  std::vector<std::string> argvText{programPath()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText = childEnvironment({"TERM=xterm"});
+  std::vector<char*> envp;
+  for (std::string& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, side, 2);
+  posix_spawn_file_actions_addclose(&actions, side);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(side);
+  if (spawned != 0) {
+    ::close(terminal);
+    return run;
+  }
+  // Read until every end of the terminal's other side is closed, that is until the child is
+  // done: a terminal whose buffer fills up would stop it.
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got > 0) {
+      run.err.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(terminal);
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0) {
+    if (errno != EINTR) return run;
+  }
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  run.out = test::fileText(outPath);
+  return run;
 }
 
 //! A readable account of a run for failure messages.
@@ -492,7 +564,8 @@ TEST_P(CliUsageError, ExitsTwoWithAMessageAndWritesNothing) {
 
   EXPECT_EQ(run.status, 2) << describeRun(run);
   EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
-  EXPECT_EQ(run.out.find("[completed]"), std::string::npos) << "the layout ran:\n" << run.out;
+  EXPECT_EQ(run.err.find("Generate Oracle level"), std::string::npos) << "the layout ran:\n"
+                                                                      << run.err;
   EXPECT_EQ(entriesOf(folder.out()), before);
 }
 
@@ -579,7 +652,7 @@ TEST_P(CliMissingPlugin, ExitsOneNamingThePluginAndWritesNothing) {
   if (c.junkFile != nullptr) {
     EXPECT_NE(run.err.find(c.junkFile), std::string::npos) << run.err;
   }
-  EXPECT_EQ(run.out.find("[completed]"), std::string::npos);
+  EXPECT_EQ(run.err.find("Generate Oracle level"), std::string::npos) << run.err;
   EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
 }
 
@@ -693,10 +766,11 @@ TEST(CliOutputs, JsonGeoJsonAndSvgAreValidAndCoverEveryNode) {
   if (!haveXml || !haveSchema) GTEST_SKIP() << "python3 with xml.etree and jsonschema is missing";
 }
 
-// ---------------------------------------------------------------------------------------------
-// 7. Where the progress lines go.
+// 7. What a run shows: progress and a summary on standard error, never on standard output;
+// the layout's own text only when asked for.
 
-//! The progress lines of a run: those that end in "[completed]", with a count reading or not.
+//! The layout's raw progress lines of a run: those that end in "[completed]", with a count
+//! reading or not.
 std::vector<std::string> progressLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -706,15 +780,133 @@ std::vector<std::string> progressLines(const std::string& text) {
   return lines;
 }
 
-TEST(CliProgress, GoesToStandardOutputByDefault) {
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+//! Texts that only the layout itself writes: none may reach the console unless verbose.
+const std::vector<std::string> kLayoutTexts{"[completed]", "vornoi", "add bends", "convexhull",
+                                            "Not a planar graph"};
+
+std::string layoutTextIn(const std::string& text) {
+  for (const std::string& raw : kLayoutTexts)
+    if (text.find(raw) != std::string::npos) return raw;
+  return "";
+}
+
+//! The notice count a summary line reports, 0 when it reports none.
+std::size_t reportedNotices(const std::string& summary) {
+  const std::string marker = "; the layout reported ";
+  const std::size_t at = summary.find(marker);
+  return at == std::string::npos ? 0 : std::stoul(summary.substr(at + marker.size()));
+}
+
+struct PlainProgressCase {
+  const char* label;
+  std::vector<std::string> extraArgs;
+  //! The layout removes its grid at the end and reports that as a phase.
+  bool cleanup;
+  //! The grid drawing is one more output.
+  bool gridDrawing;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlainProgressCase& c) { return out << c.label; }
+
+class CliPlainProgress : public ::testing::TestWithParam<PlainProgressCase> {};
+
+TEST_P(CliPlainProgress, GivesEveryPhaseOneNumberedLineOnStandardErrorThenTheSummary) {
+  const PlainProgressCase& c = GetParam();
   CliFolder folder;
-  const ChildRun run = landweave({folder.csv().string(), "-o", (folder.out() / "m.json").string()});
+  const std::string json = (folder.out() / "m.json").string();
+  const std::string svg = (folder.out() / "m.svg").string();
+  const std::string grid = (folder.out() / "grid.svg").string();
+  std::vector<std::string> args = coarse({folder.csv().string(), "-o", json, "-o", svg});
+  args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+  if (c.gridDrawing) {
+    args.push_back("--dump-grid");
+    args.push_back(grid);
+  }
+  const ChildRun run = landweave(args);
   ASSERT_EQ(run.status, 0) << describeRun(run);
-  const std::vector<std::string> lines = progressLines(run.out);
-  ASSERT_GE(lines.size(), 10u) << run.out;
-  EXPECT_EQ(lines.front(), "Generate Oracle level :3 ... [completed]");
-  EXPECT_EQ(run.out.substr(0, lines.front().size() + 1), lines.front() + "\n");
-  EXPECT_EQ(run.err.find("[completed]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(layoutTextIn(run.err), "") << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+
+  std::vector<std::string> titles;
+  for (const std::string& line : linesOf(run.err)) titles.push_back(line);
+  ASSERT_FALSE(titles.empty());
+  const std::string summary = titles.back();
+  titles.pop_back();
+  // "[K/N] TITLE: SECONDS s", K counting up to N.
+  const std::size_t count = 1 + (c.cleanup ? 15 : 14) + 2 + (c.gridDrawing ? 1 : 0);
+  ASSERT_EQ(titles.size(), count) << run.err;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const std::string tag = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
+    ASSERT_TRUE(titles[i].starts_with(tag)) << titles[i];
+    EXPECT_THAT(titles[i], ::testing::MatchesRegex(R"(.*: [0-9]+\.[0-9] s)")) << titles[i];
+    titles[i] = titles[i].substr(tag.size(), titles[i].rfind(": ") - tag.size());
+  }
+  EXPECT_EQ(titles.front(), "read " + folder.csv().string());
+  EXPECT_EQ(titles[1], "Generate Oracle level :3");
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Cleanup"), c.cleanup ? 1 : 0);
+  std::vector<std::string> writes{"write " + json, "write " + svg};
+  if (c.gridDrawing) writes.push_back("write " + grid);
+  EXPECT_EQ(std::vector<std::string>(titles.end() - static_cast<long>(writes.size()), titles.end()),
+            writes);
+
+  EXPECT_TRUE(summary.starts_with("mapped 8 leaves, 4 regions, ")) << summary;
+  EXPECT_NE(summary.find(" -> " + json + " ("), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", " + svg + " ("), std::string::npos) << summary;
+  if (reportedNotices(summary) > 0) {
+    EXPECT_TRUE(summary.ends_with(" (see --verbose)")) << summary;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPlainProgress,
+                         ::testing::Values(PlainProgressCase{"cleaning_up", {}, true, false},
+                                           PlainProgressCase{
+                                               "keeping_the_grid", {"--keep-grid"}, false, false},
+                                           PlainProgressCase{"drawing_the_grid", {}, false, true}));
+
+TEST(CliProgress, OnATerminalOneLineIsRedrawnInPlaceAndTheSummaryFollows) {
+  CliFolder folder;
+  const std::string json = (folder.out() / "m.json").string();
+  const ChildRun run = landweaveOnTerminal(coarse({folder.csv().string(), "-o", json}), 250);
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(layoutTextIn(run.err), "") << run.err;
+
+  // Every phase draws the line afresh from its start: "\r[K/N] TITLE ... \033[K".
+  const std::size_t count = 1 + 15 + 1;
+  std::set<std::string> drawnPhases;
+  std::size_t draws = 0;
+  for (std::size_t at = run.err.find("\r["); at != std::string::npos;
+       at = run.err.find("\r[", at + 1)) {
+    const std::size_t end = run.err.find("\033[K", at);
+    ASSERT_NE(end, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at + 1, end - at - 1);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_THAT(line, ::testing::MatchesRegex(R"(\[[0-9]+/17\] .+  [0-9]+\.[0-9] s)")) << line;
+    drawnPhases.insert(line.substr(0, line.find(']') + 1));
+    ++draws;
+  }
+  EXPECT_EQ(drawnPhases.size(), count) << run.err;
+  EXPECT_GE(draws, count);
+  EXPECT_TRUE(drawnPhases.count("[17/17]") == 1) << run.err;
+
+  // The line is taken away before the summary, which stands on a line of its own; no plain
+  // phase lines besides.
+  const std::string lastDraw = "\r\033[K";
+  const std::size_t summaryAt = run.err.rfind(lastDraw);
+  ASSERT_NE(summaryAt, std::string::npos) << run.err;
+  const std::string summary = run.err.substr(summaryAt + lastDraw.size());
+  EXPECT_TRUE(summary.starts_with("mapped 8 leaves, 4 regions, ")) << summary;
+  EXPECT_TRUE(summary.ends_with("\r\n")) << summary;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(summary.find(" -> " + json + " ("), std::string::npos) << summary;
 }
 
 TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardError) {
@@ -724,11 +916,11 @@ TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardEr
   ASSERT_EQ(run.status, 0) << describeRun(run);
   EXPECT_EQ(run.out, test::fileText(folder.out() / "m.json"));
   EXPECT_EQ(json::parse(run.out).at("nodes").size(), kTreeIds.size());
-  const std::vector<std::string> lines = progressLines(run.err);
-  ASSERT_GE(lines.size(), 10u) << run.err;
-  EXPECT_THAT(lines.front(),
-              ::testing::MatchesRegex(R"(Generate Oracle level :[1-9] \.\.\. \[completed\])"))
-      << lines.front();
+  const std::vector<std::string> lines = linesOf(run.err);
+  ASSERT_GE(lines.size(), 18u) << run.err;
+  EXPECT_THAT(lines[1], ::testing::MatchesRegex(R"(\[2/18\] Generate Oracle level :[1-9]: .*)"));
+  EXPECT_TRUE(lines[16].starts_with("[17/18] write standard output: ")) << lines[16];
+  EXPECT_NE(lines.back().find(" -> standard output, "), std::string::npos) << lines.back();
 }
 
 TEST(CliProgress, QuietPrintsNothing) {
@@ -741,11 +933,15 @@ TEST(CliProgress, QuietPrintsNothing) {
   EXPECT_GT(test::fileText(folder.out() / "m.json").size(), 1000u);
 }
 
-TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
+TEST(CliProgress, VerboseShowsTheLayoutsOwnTextAndAPhaseTimeTableWithALinePerPhase) {
   CliFolder folder;
-  const ChildRun run = landweave(
-      coarse({folder.csv().string(), "--verbose", "-o", (folder.out() / "m.json").string()}));
+  const std::vector<std::string> args =
+      coarse({folder.csv().string(), "-o", (folder.out() / "m.json").string()});
+  std::vector<std::string> verboseArgs = args;
+  verboseArgs.push_back("--verbose");
+  const ChildRun run = landweave(verboseArgs);
   ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, "");
   const std::size_t table = run.err.find("phase times:\n");
   ASSERT_NE(table, std::string::npos) << run.err;
   std::vector<std::string> rows;
@@ -764,14 +960,36 @@ TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
   ASSERT_FALSE(rows.empty()) << run.err;
   EXPECT_EQ(rows.back(), "total");
 
-  // Every progress line on standard output has its phase in the table, in the same order.
-  const std::vector<std::string> lines = progressLines(run.out);
-  ASSERT_GE(lines.size(), 10u) << run.out;
-  ASSERT_EQ(rows.size(), lines.size() + 1) << run.err;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_TRUE(!rows[i].empty() && lines[i].starts_with(rows[i]))
-        << "phase line '" << lines[i] << "' has the row '" << rows[i] << "'";
+  // The layout's own progress lines came to standard error as written (its diagnostics on
+  // standard error among them), each phase with its row in the table, in the same order.
+  const std::string echoed = run.err.substr(0, table);
+  const std::vector<std::string> lines = progressLines(echoed);
+  ASSERT_GE(lines.size(), 10u) << run.err;
+  EXPECT_EQ(lines.front(), "Generate Oracle level :3 ... [completed]");
+  ASSERT_EQ(rows.size(), test::countOf(echoed, "[completed]") + 1u) << run.err;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    const std::size_t at = echoed.find(rows[i], from);
+    ASSERT_NE(at, std::string::npos) << "no phase '" << rows[i] << "' after " << from;
+    EXPECT_TRUE(at == 0 || echoed[at - 1] == '\n' || echoed[at - 1] == '.') << rows[i];
+    from = echoed.find("[completed]", at);
+    ASSERT_NE(from, std::string::npos) << rows[i];
   }
+  // So did its diagnostics on standard error, where the grid phase writes its steps.
+  EXPECT_NE(run.err.find("Generate grid ...  vornoi... ok...add bends ...ok...[completed]"),
+            std::string::npos)
+      << run.err;
+
+  // The summary counts the layout's notices in both runs; only the quiet one points to
+  // --verbose for them.
+  const ChildRun plain = landweave(args);
+  ASSERT_EQ(plain.status, 0) << describeRun(plain);
+  const std::string summary = linesOf(run.err).back();
+  const std::string plainSummary = linesOf(plain.err).back();
+  EXPECT_EQ(reportedNotices(summary), reportedNotices(plainSummary));
+  ASSERT_GT(reportedNotices(summary), 0u) << summary;
+  EXPECT_FALSE(summary.ends_with("(see --verbose)")) << summary;
+  EXPECT_TRUE(plainSummary.ends_with(" (see --verbose)")) << plainSummary;
 }
 
 // ---------------------------------------------------------------------------------------------
