@@ -66,12 +66,12 @@ TEST(RunSummary, TheLastNoticesSayHowManyTheyAreOf) {
   EXPECT_EQ(lastNoticeLines(few), std::vector<std::string>{"  two grid nodes share a position"});
 
   LayoutTranscript many({}, nullptr);
-  for (int i = 0; i < 12; ++i) many.write(LayoutChannel::Error, "e" + std::to_string(i) + "\n");
+  for (int i = 0; i < 12; ++i) many.write(LayoutChannel::Error, std::to_string(i) + " e\n");
   const std::vector<std::string> lines = lastNoticeLines(many);
   ASSERT_EQ(lines.size(), LayoutTranscript::kKeptNotices + 1);
   EXPECT_EQ(lines.front(), "the layout reported 12 notices, the last 10 of them:");
-  EXPECT_EQ(lines[1], "  e2");
-  EXPECT_EQ(lines.back(), "  e11");
+  EXPECT_EQ(lines[1], "  2 e");
+  EXPECT_EQ(lines.back(), "  11 e");
   EXPECT_TRUE(lastNoticeLines(LayoutTranscript({}, nullptr)).empty());
 }
 
