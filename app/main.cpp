@@ -50,6 +50,7 @@ struct Options {
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
+  double geojsonExtent = 10;
   bool quiet = false;
   bool verbose = false;
 };
@@ -113,6 +114,9 @@ int runLandweave(const Options& options) {
   progress.columns = terminalColumns(STDERR_FILENO);
   progress.shared = &std::cerr;
   ProgressDisplay display(std::cerr.rdbuf(), progress);
+  const StepProgress showFraction = [&display](std::size_t done, std::size_t total) {
+    display.setFraction(done, total);
+  };
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
@@ -177,7 +181,13 @@ int runLandweave(const Options& options) {
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
         case OutputKind::Json: writePropertyJson(out, tree, built); break;
-        case OutputKind::GeoJson: writeGeoJson(map, out); break;
+        case OutputKind::GeoJson: {
+          GeoJsonOptions geo;
+          geo.extentDegrees = options.geojsonExtent;
+          geo.progress = showFraction;
+          writeGeoJson(map, out, geo);
+          break;
+        }
         case OutputKind::Svg: writeSvg(map, out); break;
         case OutputKind::Png: {
           PngOptions png;
@@ -249,6 +259,10 @@ int main(int argc, char** argv) {
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
       ->check(CLI::Range(16, 20000));
+  app.add_option("--geojson-extent", options.geojsonExtent,
+                 "the GeoJSON map spans +-DEG degrees of longitude and latitude around (0, 0)")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber & CLI::Range(0.0, 90.0));
   app.add_flag("-q,--quiet", options.quiet, "no progress and no summary on standard error");
   app.add_flag("-v,--verbose", options.verbose,
                "the layout's own text on standard error as it comes, and a time per phase");

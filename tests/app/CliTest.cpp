@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -592,7 +593,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"standard_input_without_format", {"-", "-o", "{out}/map.json"}, "--format", true},
         UsageCase{"png_width_out_of_range",
                   {"{csv}", "--png-width", "3", "-o", "{out}/map.png"},
-                  "--png-width"}));
+                  "--png-width"},
+        UsageCase{"geojson_extent_zero",
+                  {"{csv}", "--geojson-extent", "0", "-o", "{out}/map.geojson"},
+                  "--geojson-extent"},
+        UsageCase{"geojson_extent_beyond_the_pole",
+                  {"{csv}", "--geojson-extent", "91", "-o", "{out}/map.geojson"},
+                  "--geojson-extent"}));
 
 TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   const ChildRun run = landweave({"--help"});
@@ -766,6 +773,86 @@ TEST(CliOutputs, JsonGeoJsonAndSvgAreValidAndCoverEveryNode) {
   if (!haveXml || !haveSchema) GTEST_SKIP() << "python3 with xml.etree and jsonschema is missing";
 }
 
+//! Reads `document` with geopandas (Debian's python3-geopandas, for the system's python3) and
+//! checks what GIS tools rely on: every feature read, every geometry valid, everything inside
+//! +-`extent` degrees and reaching it, the "bbox" member the features' bounds, the leaves'
+//! shares adding up to one and the polygons' areas in the ratios of their "area" property.
+//! Returns the checker's run: status 0 when all holds, the reason on standard error otherwise.
+ChildRun geopandasCheck(const fs::path& document, double extent) {
+  const std::string script = R"(
+import json, sys
+import geopandas
+path, extent = sys.argv[1], float(sys.argv[2])
+document = json.load(open(path))
+frame = geopandas.read_file(path)
+if len(frame) != len(document["features"]):
+    sys.exit("read %d of %d features" % (len(frame), len(document["features"])))
+invalid = frame[~frame.geometry.is_valid]
+if len(invalid):
+    sys.exit("invalid geometries: %s" % ", ".join(invalid["id"]))
+west, south, east, north = frame.total_bounds
+if min(west, south) < -extent - 1e-9 or max(east, north) > extent + 1e-9:
+    sys.exit("outside the box: %r" % ([west, south, east, north],))
+if abs(max(-west, -south, east, north) - extent) > 1e-6:
+    sys.exit("the map does not reach the box: %r" % ([west, south, east, north],))
+if any(abs(a - b) > 1e-9 for a, b in zip(document["bbox"], [west, south, east, north])):
+    sys.exit("bbox %r differs from the bounds" % (document["bbox"],))
+polygons = frame[frame.geometry.geom_type == "Polygon"]
+shares = polygons[polygons["leaf"].astype(bool)]["share"].sum()
+if abs(shares - 1) > 1e-9:
+    sys.exit("the leaves' shares add up to %r" % shares)
+root = polygons.iloc[0]
+for _, region in polygons.iterrows():
+    ratio = region.geometry.area / root.geometry.area
+    if abs(ratio - region["area"] / root["area"]) > 1e-6:
+        sys.exit("the area of %s is off" % region["id"])
+)";
+  return runChild("/usr/bin/python3", {"-c", script, document.string(), std::to_string(extent)});
+}
+
+//! The box of a ring of [x, y, ...] positions: west, south, east, north.
+std::array<double, 4> ringBox(const json& ring) {
+  std::array<double, 4> box{ring[0][0], ring[0][1], ring[0][0], ring[0][1]};
+  for (const json& p : ring) {
+    box[0] = std::min(box[0], p[0].get<double>());
+    box[1] = std::min(box[1], p[1].get<double>());
+    box[2] = std::max(box[2], p[0].get<double>());
+    box[3] = std::max(box[3], p[1].get<double>());
+  }
+  return box;
+}
+
+TEST(CliGeoJson, ReadsInGeopandasWithValidGeometriesInsideTheBox) {
+  for (const double extent : {10.0, 2.5}) {
+    SCOPED_TRACE(extent);
+    CliFolder folder;
+    std::vector<std::string> input{folder.csv().string()};
+    if (extent != 10.0) {
+      input.push_back("--geojson-extent");
+      input.push_back("2.5");
+    }
+    const auto files = mapFiles(input, folder.out(), {"map.geojson", "map.json"});
+    const ChildRun check = geopandasCheck(folder.out() / "map.geojson", extent);
+    EXPECT_EQ(check.status, 0) << describeRun(check);
+
+    // The dump keeps the layout's own coordinates; the GeoJSON has the same shape scaled
+    // alike on both axes.
+    const json root = json::parse(files.at("map.json")).at("nodes").at(0);
+    const std::array<double, 4> map = ringBox(root.at("properties").at("viewPolygonCoords"));
+    const json geo = json::parse(files.at("map.geojson"));
+    const json& feature = geo.at("features").at(0);
+    ASSERT_EQ(feature.at("properties").at("id"), "earth");
+    const std::array<double, 4> degrees = ringBox(feature.at("geometry").at("coordinates")[0]);
+    const double scaleX = (degrees[2] - degrees[0]) / (map[2] - map[0]);
+    const double scaleY = (degrees[3] - degrees[1]) / (map[3] - map[1]);
+    EXPECT_NEAR(scaleX / scaleY, 1, 1e-6);
+    EXPECT_GT(std::abs(scaleX - 1), 1e-3) << "the dump holds degrees";
+    EXPECT_EQ(feature.at("properties").at("path"), "Earth");
+    EXPECT_EQ(geo.at("features").at(2).at("properties").at("path"), "Earth / Land / Asia");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // 7. What a run shows: progress and a summary on standard error, never on standard output;
 // the layout's own text only when asked for.
 
