@@ -51,6 +51,7 @@ struct Options {
   std::string plugins;
   int pngWidth = 1600;
   double geojsonExtent = 10;
+  std::vector<std::string> properties;
   bool quiet = false;
   bool verbose = false;
 };
@@ -174,13 +175,28 @@ int runLandweave(const Options& options) {
   if (progress.style == ProgressStyle::Echo)
     writePhaseTimes(std::cerr, transcript.phases(), layoutSeconds);
 
+  if (const std::vector<std::string> missing = missingProperties(built, options.properties);
+      !missing.empty()) {
+    std::string known;
+    for (const std::string& name : graph->getLocalPropertyNames())
+      known += (known.empty() ? "" : ", ") + name;
+    throw UsageError("--properties: the layout wrote no property '" + missing.front() +
+                     "'; it wrote " + known);
+  }
+
   const MapData map = buildMapData(tree, built);
   RunFacts facts;
   for (const auto& [path, kind] : outputs) {
     display.beginPhase("write " + (path == "-" ? std::string("standard output") : path));
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
-        case OutputKind::Json: writePropertyJson(out, tree, built); break;
+        case OutputKind::Json: {
+          PropertyJsonOptions json;
+          json.properties = options.properties;
+          json.progress = showFraction;
+          writePropertyJson(out, tree, built, json);
+          break;
+        }
         case OutputKind::GeoJson: {
           GeoJsonOptions geo;
           geo.extentDegrees = options.geojsonExtent;
@@ -263,6 +279,9 @@ int main(int argc, char** argv) {
                  "the GeoJSON map spans +-DEG degrees of longitude and latitude around (0, 0)")
       ->capture_default_str()
       ->check(CLI::PositiveNumber & CLI::Range(0.0, 90.0));
+  app.add_option("--properties", options.properties,
+                 "the .json dump holds only these properties (NAME,...; default: all)")
+      ->delimiter(',');
   app.add_flag("-q,--quiet", options.quiet, "no progress and no summary on standard error");
   app.add_flag("-v,--verbose", options.verbose,
                "the layout's own text on standard error as it comes, and a time per phase");

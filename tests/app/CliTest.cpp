@@ -852,6 +852,38 @@ TEST(CliGeoJson, ReadsInGeopandasWithValidGeometriesInsideTheBox) {
   }
 }
 
+TEST(CliProperties, LimitTheDumpToTheNamedProperties) {
+  CliFolder folder;
+  const std::vector<std::string> chosen{"viewPolygonCoords", "areas"};
+  const auto full = mapFiles({folder.csv().string()}, folder.file("full"), {"map.json"});
+  const auto small = mapFiles({folder.csv().string(), "--properties", "viewPolygonCoords,areas"},
+                              folder.file("small"), {"map.json"});
+  const json fullNodes = json::parse(full.at("map.json")).at("nodes");
+  const json smallNodes = json::parse(small.at("map.json")).at("nodes");
+  ASSERT_EQ(smallNodes.size(), fullNodes.size());
+  for (std::size_t i = 0; i < smallNodes.size(); ++i) {
+    SCOPED_TRACE(kTreeIds[i]);
+    EXPECT_EQ(smallNodes[i].at("id"), fullNodes[i].at("id"));
+    EXPECT_EQ(smallNodes[i].at("name"), fullNodes[i].at("name"));
+    const json& properties = smallNodes[i].at("properties");
+    EXPECT_EQ(properties.size(), chosen.size());
+    for (const std::string& name : chosen)
+      EXPECT_EQ(properties.at(name), fullNodes[i].at("properties").at(name)) << name;
+  }
+  EXPECT_GT(fullNodes[0].at("properties").size(), 10u);
+}
+
+TEST(CliProperties, AnUnknownNameIsAUsageErrorAndNothingIsWritten) {
+  CliFolder folder;
+  const ChildRun run = landweave(
+      coarse({folder.csv().string(), "--properties", "viewPolygonCoords,noSuchThing", "-o",
+              (folder.out() / "m.json").string(), "-o", (folder.out() / "m.svg").string()}));
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_NE(run.err.find("'noSuchThing'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("viewPolygonCoords"), std::string::npos) << run.err;
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
 // ---------------------------------------------------------------------------------------------
 // 7. What a run shows: progress and a summary on standard error, never on standard output;
 // the layout's own text only when asked for.
