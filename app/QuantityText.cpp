@@ -9,7 +9,9 @@ namespace landweave {
 std::string durationText(double seconds) {
   if (!(seconds >= 0)) seconds = 0;
   char buffer[40];
-  if (seconds < 59.95) {
+  if (const long long milliseconds = std::llround(seconds * 1000); milliseconds < 1000) {
+    std::snprintf(buffer, sizeof buffer, "%lld ms", milliseconds);
+  } else if (seconds < 59.95) {
     std::snprintf(buffer, sizeof buffer, "%.1f s", seconds);
   } else {
     const auto whole = static_cast<long long>(std::llround(seconds));

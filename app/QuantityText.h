@@ -6,7 +6,7 @@
 
 namespace landweave {
 
-//! "0.4 s", "12.3 s", "2 min 05 s".
+//! "8 ms", "1.9 s", "12.3 s", "2 min 05 s".
 std::string durationText(double seconds);
 
 //! "512 B", "9.8 KB", "540 KB", "1.2 GB": binary units, two or three significant digits.

@@ -906,6 +906,9 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+//! A duration as the command shows it.
+const std::string kDuration = R"(([0-9]+ ms|[0-9]+\.[0-9] s|[0-9]+ min [0-9][0-9] s))";
+
 //! Texts that only the layout itself writes: none may reach the console unless verbose.
 const std::vector<std::string> kLayoutTexts{"[completed]", "vornoi", "add bends", "convexhull",
                                             "Not a planar graph"};
@@ -965,7 +968,7 @@ TEST_P(CliPlainProgress, GivesEveryPhaseOneNumberedLineOnStandardErrorThenTheSum
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const std::string tag = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
     ASSERT_TRUE(titles[i].starts_with(tag)) << titles[i];
-    EXPECT_THAT(titles[i], ::testing::MatchesRegex(R"(.*: [0-9]+\.[0-9] s)")) << titles[i];
+    EXPECT_THAT(titles[i], ::testing::MatchesRegex(R"(.*: )" + kDuration)) << titles[i];
     titles[i] = titles[i].substr(tag.size(), titles[i].rfind(": ") - tag.size());
   }
   EXPECT_EQ(titles.front(), "read " + folder.csv().string());
@@ -1008,7 +1011,7 @@ TEST(CliProgress, OnATerminalOneLineIsRedrawnInPlaceAndTheSummaryFollows) {
     ASSERT_NE(end, std::string::npos) << run.err;
     const std::string line = run.err.substr(at + 1, end - at - 1);
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-    EXPECT_THAT(line, ::testing::MatchesRegex(R"(\[[0-9]+/17\] .+  [0-9]+\.[0-9] s)")) << line;
+    EXPECT_THAT(line, ::testing::MatchesRegex(R"(\[[0-9]+/17\] .+  )" + kDuration)) << line;
     drawnPhases.insert(line.substr(0, line.find(']') + 1));
     ++draws;
   }

@@ -39,9 +39,9 @@ TEST(ProgressDisplay, PlainLinesGiveEachFinishedPhaseItsNumberAndTime) {
     display.endPhase();  // no phase open: nothing
     display.writeLine("mapped 2 leaves");
   }
-  EXPECT_THAT(terminal.str(), MatchesRegex("\\[1/3\\] read tree\\.csv: [0-9]+\\.[0-9] s\n"
-                                           "\\[2/3\\] Generate grid: [0-9]+\\.[0-9] s\n"
-                                           "\\[3/3\\] write map\\.svg: [0-9]+\\.[0-9] s\n"
+  EXPECT_THAT(terminal.str(), MatchesRegex("\\[1/3\\] read tree\\.csv: [0-9]+ ms\n"
+                                           "\\[2/3\\] Generate grid: [0-9]+ ms\n"
+                                           "\\[3/3\\] write map\\.svg: [0-9]+ ms\n"
                                            "mapped 2 leaves\n"));
 }
 
@@ -51,7 +51,7 @@ TEST(ProgressDisplay, InPlaceRedrawsOneLineAndClearsItForOtherText) {
     ProgressDisplay display(terminal.rdbuf(), optionsOf(ProgressStyle::InPlace, 2));
     display.beginPhase("Generate grid");
     const std::string drawn = terminal.str();
-    EXPECT_THAT(drawn, MatchesRegex("\r\\[1/2\\] Generate grid  [0-9]+\\.[0-9] s\033\\[K"));
+    EXPECT_THAT(drawn, MatchesRegex("\r\\[1/2\\] Generate grid  [0-9]+ ms\033\\[K"));
     display.layoutText(LayoutChannel::Output, "Generate grid ... ");  // not echoed
     display.endPhase();
     EXPECT_EQ(terminal.str(), drawn);

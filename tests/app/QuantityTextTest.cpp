@@ -13,10 +13,10 @@ struct QuantityCase {
   std::string duration;
 };
 
-TEST(QuantityText, DurationsInSecondsThenMinutes) {
-  const QuantityCase cases[] = {{0, "0.0 s"},     {0.04, "0.0 s"},       {1.94, "1.9 s"},
-                                {59.9, "59.9 s"}, {59.96, "1 min 00 s"}, {125.4, "2 min 05 s"},
-                                {-1, "0.0 s"}};
+TEST(QuantityText, DurationsInMillisecondsSecondsThenMinutes) {
+  const QuantityCase cases[] = {{0, "0 ms"},           {0.0084, "8 ms"},      {0.9994, "999 ms"},
+                                {0.9996, "1.0 s"},     {1.94, "1.9 s"},       {59.9, "59.9 s"},
+                                {59.96, "1 min 00 s"}, {125.4, "2 min 05 s"}, {-1, "0 ms"}};
   for (const QuantityCase& c : cases) EXPECT_EQ(durationText(c.seconds), c.duration) << c.seconds;
 }
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
             "mapped 220 leaves, 32 regions, 241 labels in 1.9 s -> map.svg (537 KB), "
             "map.geojson (344 KB); the layout reported 3 notices (see --verbose)"},
         SummaryCase{"notices_shown_already", facts({2, 1, 3}, 0.04, {{"m.json", 900}}, 1, true),
-                    "mapped 2 leaves, 1 region, 3 labels in 0.0 s -> m.json (900 B); the layout "
+                    "mapped 2 leaves, 1 region, 3 labels in 40 ms -> m.json (900 B); the layout "
                     "reported 1 notice"},
         SummaryCase{"no_notices_and_standard_output",
                     facts({1, 0, 1}, 151, {{"-", 5000}, {"big.json", 3u << 30}}, 0, false),
