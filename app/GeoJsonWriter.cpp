@@ -12,6 +12,8 @@ namespace landweave {
 
 namespace {
 
+constexpr const char* kPathSeparator = " / ";
+
 void writeNumber(std::string& out, double value, int precision) {
   if (!std::isfinite(value)) {
     out += "null";
@@ -125,7 +127,7 @@ class FeatureList {
 };
 
 void writePolygonFeature(std::string& out, const MapData& map, const MapRegion& region,
-                         const std::vector<MapPoint>& ring) {
+                         double share, const std::string& path, const std::vector<MapPoint>& ring) {
   out += R"({"type":"Feature","properties":{"id":)";
   writeString(out, region.id);
   out += R"(,"name":)";
@@ -152,6 +154,10 @@ void writePolygonFeature(std::string& out, const MapData& map, const MapRegion& 
   out += region.leaf ? "true" : "false";
   out += R"(,"area":)";
   writeValue(out, std::abs(region.area));
+  out += R"(,"share":)";
+  writeValue(out, share);
+  out += R"(,"path":)";
+  writeString(out, path);
   out += R"(},"geometry":{"type":"Polygon","coordinates":[[)";
   for (const MapPoint& p : ring) {
     writePosition(out, p);
@@ -161,7 +167,7 @@ void writePolygonFeature(std::string& out, const MapData& map, const MapRegion& 
   out += "]]}}";
 }
 
-void writeLabelFeature(std::string& out, const MapRegion& region) {
+void writeLabelFeature(std::string& out, const MapRegion& region, const GeoFrame& frame) {
   out += R"({"type":"Feature","properties":{"id":)";
   writeString(out, region.id);
   out += R"(,"name":)";
@@ -175,30 +181,88 @@ void writeLabelFeature(std::string& out, const MapRegion& region) {
   out += R"(},"geometry":{"type":"LineString","coordinates":[)";
   for (std::size_t i = 0; i < region.labelPath.size(); ++i) {
     if (i > 0) out += ',';
-    writePosition(out, region.labelPath[i]);
+    writePosition(out, frame.apply(region.labelPath[i]));
   }
   out += "]}}";
 }
 
+bool hasLabelLine(const MapRegion& region) {
+  const std::vector<MapPoint>& path = region.labelPath;
+  return path.size() >= 2 && std::all_of(path.begin(), path.end(), finite);
+}
+
+//! The box of everything the document draws: the regions that make polygons, and the label
+//! lines.
+MapBox drawnBox(const MapData& map) {
+  MapBox box;
+  for (const MapRegion& region : map.regions) {
+    for (const MapPoint& p : exteriorRing(region.polygon)) box.add(p);
+    if (hasLabelLine(region))
+      for (const MapPoint& p : region.labelPath) box.add(p);
+  }
+  return box;
+}
+
+//! Each region's names from the root down, an unnamed region standing for itself by its id.
+std::vector<std::string> regionPaths(const MapData& map) {
+  std::vector<std::string> paths(map.regions.size());
+  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+    const MapRegion& region = map.regions[i];
+    const std::string& own = region.name.empty() ? region.id : region.name;
+    const bool hasParent = region.parent >= 0 && static_cast<std::size_t>(region.parent) < i;
+    paths[i] =
+        hasParent ? paths[static_cast<std::size_t>(region.parent)] + kPathSeparator + own : own;
+  }
+  return paths;
+}
+
+void writeBox(std::string& out, const MapBox& box, const GeoFrame& frame) {
+  const MapPoint southWest = frame.apply({box.minX, box.minY});
+  const MapPoint northEast = frame.apply({box.maxX, box.maxY});
+  out += R"("bbox":[)";
+  writeCoordinate(out, southWest.x);
+  out += ',';
+  writeCoordinate(out, southWest.y);
+  out += ',';
+  writeCoordinate(out, northEast.x);
+  out += ',';
+  writeCoordinate(out, northEast.y);
+  out += "],";
+}
+
 }  // namespace
 
-void writeGeoJson(const MapData& map, std::ostream& out) {
-  out << R"({"type":"FeatureCollection","features":[)";
+void writeGeoJson(const MapData& map, std::ostream& out, const GeoJsonOptions& options) {
+  const MapBox box = drawnBox(map);
+  const GeoFrame frame = fitGeoFrame(box, options.extentDegrees);
+  const std::vector<std::string> paths = regionPaths(map);
+  const double whole = map.regions.empty() ? 0.0 : map.regions.front().weight;
+  const std::size_t steps = 2 * map.regions.size();
+
+  std::string head = R"({"type":"FeatureCollection",)";
+  if (!box.empty) writeBox(head, box, frame);
+  head += R"("features":[)";
+  out << head;
   FeatureList features(out);
-  for (const MapRegion& region : map.regions) {
-    const std::vector<MapPoint> ring = exteriorRing(region.polygon);
+  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+    if (options.progress) options.progress(i, steps);
+    const MapRegion& region = map.regions[i];
+    std::vector<MapPoint> ring = exteriorRing(region.polygon);
     if (ring.empty()) continue;
-    writePolygonFeature(features.begin(), map, region, ring);
+    for (MapPoint& p : ring) p = frame.apply(p);
+    writePolygonFeature(features.begin(), map, region, region.weight / whole, paths[i], ring);
     features.end();
   }
-  for (const MapRegion& region : map.regions) {
-    const std::vector<MapPoint>& path = region.labelPath;
-    if (path.size() < 2 || !std::all_of(path.begin(), path.end(), finite)) continue;
-    writeLabelFeature(features.begin(), region);
+  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+    if (options.progress) options.progress(map.regions.size() + i, steps);
+    const MapRegion& region = map.regions[i];
+    if (!hasLabelLine(region)) continue;
+    writeLabelFeature(features.begin(), region, frame);
     features.end();
   }
   features.flush();
   out << "\n]}\n";
+  if (options.progress) options.progress(steps, steps);
 }
 
 }  // namespace landweave

@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "app/RegionCheck.h"
-#include "app/StreamRedirect.h"
+#include "app/RunSummary.h"
+#include "app/LayoutCapture.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
 #include "host/Threads.h"
 
 namespace landweave {
 
-LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::streambuf* progress,
-                      std::streambuf* diagnostics) {
+LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, LayoutListener* listener) {
   std::string errors;
   syb::PluginLister::loadPlugins(request.pluginFolder, errors);
   if (!syb::PluginLister::pluginExists("Landweave"))
@@ -41,22 +41,26 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::s
   std::string message;
   if (!layout->check(message)) throw LayoutFailed(tree.source + ":" + message);
 
-  ProgressWatcher watcher(progress, [graph] { return graph->nodeIdBound(); });
-  ProgressWatcher silence(nullptr, {});
+  LayoutTranscript transcript([graph] { return graph->nodeIdBound(); }, listener);
   bool ok = false;
   const auto started = std::chrono::steady_clock::now();
   {
-    const StreamRedirect out(std::cout, &watcher);
-    const StreamRedirect err(std::cerr, diagnostics ? diagnostics : &silence);
+    const LayoutCapture capture(transcript);
     ok = layout->run();
   }
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!ok) throw LayoutFailed("the layout of " + tree.source + " failed");
+  if (!ok) {
+    // The layout says why in its last notices.
+    std::string text = "the layout of " + tree.source + " failed";
+    for (const std::string& line : lastNoticeLines(transcript)) text += "\n" + line;
+    throw LayoutFailed(text);
+  }
   if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, result.built);
       !missing.empty())
     throw LayoutFailed(missingRegionsMessage(tree, missing, tree.source));
-  result.phases = watcher.phases();
+  result.phases = transcript.phases();
+  result.notices = transcript.noticeCount();
   return result;
 }
 

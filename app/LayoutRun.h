@@ -4,12 +4,11 @@
 // its parameters, and run with its progress text sent where the caller says.
 
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/GraphBuilder.h"
-#include "app/ProgressWatcher.h"
+#include "app/LayoutTranscript.h"
 #include "app/TreeData.h"
 
 namespace landweave {
@@ -35,14 +34,15 @@ struct LayoutRequest {
 struct LaidOutTree {
   BuiltTree built;
   std::vector<PhaseRecord> phases;
+  //! How many diagnostics the layout wrote.
+  std::size_t notices = 0;
   double seconds = 0;
 };
 
-//! Builds the graph of `tree` (already validated) and lays it out. The plug-in's standard
-//! output goes to `progress` and its standard error to `diagnostics` while it runs (null
-//! swallows either). Throws LayoutFailed with a message naming `tree.source`, also when a
-//! node is left without a region.
-LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::streambuf* progress,
-                      std::streambuf* diagnostics);
+//! Builds the graph of `tree` (already validated) and lays it out. The plug-in's text is
+//! captured and read as it comes: `listener` (may be null) hears of its phases and text.
+//! Throws LayoutFailed with a message naming `tree.source`, also when a node is left without
+//! a region.
+LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, LayoutListener* listener);
 
 }  // namespace landweave

@@ -1,5 +1,6 @@
 #include "app/PropertyJsonWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,28 @@ void writeNodeValue(std::ostream& out, const syb::PropertyInterface* p, syb::nod
 
 }  // namespace
 
-void writePropertyJson(std::ostream& out, const TreeData& tree, const BuiltTree& built) {
+std::vector<std::string> missingProperties(const BuiltTree& built,
+                                           const std::vector<std::string>& names) {
+  const std::vector<std::string> present = built.graph->getLocalPropertyNames();
+  std::vector<std::string> missing;
+  for (const std::string& name : names)
+    if (std::find(present.begin(), present.end(), name) == present.end()) missing.push_back(name);
+  return missing;
+}
+
+void writePropertyJson(std::ostream& out, const TreeData& tree, const BuiltTree& built,
+                       const PropertyJsonOptions& options) {
   const syb::Graph* g = built.graph.get();
+  const std::vector<std::string>& chosen = options.properties;
   std::vector<std::pair<std::string, const syb::PropertyInterface*>> properties;
-  for (const std::string& name : g->getLocalPropertyNames())
+  for (const std::string& name : g->getLocalPropertyNames()) {
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
     properties.emplace_back(name, g->getProperty(name));
+  }
 
   out << "{\"nodes\":[";
   for (std::size_t i = 0; i < tree.records.size(); ++i) {
+    if (options.progress) options.progress(i, tree.records.size());
     const TreeRecord& record = tree.records[i];
     const syb::node n = built.nodes[i];
     out << (i ? ",\n" : "\n") << "{\"id\":";
@@ -100,6 +115,7 @@ void writePropertyJson(std::ostream& out, const TreeData& tree, const BuiltTree&
     out << "}}";
   }
   out << "\n]}\n";
+  if (options.progress) options.progress(tree.records.size(), tree.records.size());
 }
 
 }  // namespace landweave

@@ -2,13 +2,13 @@
 //
 // Exit status: 0 on success, 1 when the layout itself fails, 2 on usage or input errors.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -23,15 +23,18 @@
 #include "app/GridEstimate.h"
 #include "app/GridSvgWriter.h"
 #include "app/InputError.h"
+#include "app/LayoutCapture.h"
+#include "app/LayoutTranscript.h"
+#include "app/MapCounts.h"
 #include "app/Interruption.h"
 #include "app/MapDataBuilder.h"
 #include "app/MemoryLimit.h"
 #include "app/OptionChecks.h"
 #include "app/PngWriter.h"
-#include "app/ProgressWatcher.h"
+#include "app/ProgressDisplay.h"
 #include "app/PropertyJsonWriter.h"
 #include "app/RegionCheck.h"
-#include "app/StreamRedirect.h"
+#include "app/RunSummary.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "app/UsageError.h"
@@ -66,6 +69,8 @@ struct Options {
   std::string colourBy = "top";
   std::optional<std::string> title;
   bool noLegend = false;
+  double geojsonExtent = 10;
+  std::vector<std::string> properties;
   bool quiet = false;
   bool verbose = false;
   unsigned threads = 0;  //!< 0: every hardware thread
@@ -93,22 +98,6 @@ std::string pluginFolder(const Options& options) {
   return ((ec ? fs::current_path() : self.parent_path()) / "plugins").string();
 }
 
-void printPhaseTimes(const std::vector<PhaseRecord>& phases, double total) {
-  std::cerr << "phase times:\n";
-  for (const PhaseRecord& phase : phases)
-    std::cerr << "  " << std::left << std::setw(32) << phase.title << std::right << std::fixed
-              << std::setprecision(3) << std::setw(10) << phase.seconds << " s\n";
-  std::cerr << "  " << std::left << std::setw(32) << "total" << std::right << std::setw(10)
-            << total << " s" << std::defaultfloat << std::endl;
-}
-
-//! With --verbose, the labels a picture shows and leaves out.
-void printLabelTally(const Options& options, const std::string& path, const LabelTally& tally) {
-  if (!options.verbose) return;
-  std::cerr << "labels in " << path << ": " << tally.drawn << " drawn, " << tally.dropped
-            << " dropped" << std::endl;
-}
-
 //! The node id ranges of the grid's kinds of node, read off the phases' id readings.
 GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
   GridIdRanges ranges;
@@ -126,24 +115,36 @@ GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
 
 int runLandweave(const Options& options) {
   std::vector<std::pair<std::string, OutputKind>> outputs;
-  bool jsonOnStandardOutput = false;
   // Of the outputs, only the property dump shows the glyph data: the layout leaves it out
   // otherwise, which saves memory and time on large trees.
   bool glyphData = options.glyphData;
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
     if (outputs.back().second == OutputKind::Json) glyphData = true;
-    if (path == "-") jsonOnStandardOutput = true;
   }
   checkOutputPaths(options.outputs, options.gridSvg);
+  const bool cleanup = !(options.keepGrid || !options.gridSvg.empty());
+
+  ProgressOptions progress;
+  progress.style = progressStyle(options.quiet, options.verbose, STDERR_FILENO);
+  progress.phaseCount = 1 + layoutPhaseCount(cleanup) + static_cast<int>(outputs.size()) +
+                        (options.gridSvg.empty() ? 0 : 1);
+  progress.columns = terminalColumns(STDERR_FILENO);
+  progress.shared = &std::cerr;
+  ProgressDisplay display(std::cerr.rdbuf(), progress);
+  const StepProgress showFraction = [&display](std::size_t done, std::size_t total) {
+    display.setFraction(done, total);
+  };
 
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
+  display.beginPhase("read " + (source == "-" ? std::string("standard input") : source));
   const TreeData given = readTree(source, read);
   const TreeData tree = options.keepChains ? given : foldChains(given);
   checkGridFits(tree, estimateGrid(tree, options.discretisation),
                 runMemoryLimit(options.maxMemory));
+  display.endPhase();
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
@@ -161,7 +162,7 @@ int runLandweave(const Options& options) {
   parameters.set("discretisation", options.discretisation);
   parameters.set("exactareas", options.exactAreas);
   parameters.set("minimumarea", options.minimumArea);
-  parameters.set("cleanup", !(options.keepGrid || !options.gridSvg.empty()));
+  parameters.set("cleanup", cleanup);
   parameters.set("glyphdata", glyphData);
   syb::PluginContext context;
   context.graph = graph;
@@ -174,33 +175,48 @@ int runLandweave(const Options& options) {
     return kLayoutFailed;
   }
 
-  // Progress goes to standard output unless the JSON dump does, or nowhere when quiet.
-  std::streambuf* progressTarget =
-      options.quiet ? nullptr : (jsonOnStandardOutput ? std::cerr.rdbuf() : std::cout.rdbuf());
-  ProgressWatcher watcher(progressTarget, [graph] { return graph->nodeIdBound(); });
-  StreamRedirect progress(std::cout, &watcher);
-  ProgressWatcher silence(nullptr, {});
-  StreamRedirect diagnostics(std::cerr, options.quiet ? &silence : std::cerr.rdbuf());
-  const auto started = std::chrono::steady_clock::now();
-  const bool ok = layout->run();
-  const double total =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  progress.restore();
-  diagnostics.restore();
+  // The layout's own text is captured: the display learns the phases from it and shows it
+  // as it comes only when verbose.
+  LayoutTranscript transcript([graph] { return graph->nodeIdBound(); }, &display);
+  const double layoutStart = display.elapsedSeconds();
+  bool ok = false;
+  {
+    const LayoutCapture capture(transcript);
+    ok = layout->run();
+  }
+  const double layoutSeconds = display.elapsedSeconds() - layoutStart;
   if (!ok) {
+    // Echoed, the notices were shown as they came.
+    if (progress.style != ProgressStyle::Echo)
+      for (const std::string& line : lastNoticeLines(transcript)) display.writeLine(line);
     std::cerr << "landweave: the layout of " << source << " failed" << std::endl;
     return kLayoutFailed;
   }
-  if (options.verbose) printPhaseTimes(watcher.phases(), total);
+  if (progress.style == ProgressStyle::Echo)
+    writePhaseTimes(std::cerr, transcript.phases(), layoutSeconds);
   if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty()) {
     std::cerr << "landweave: " << missingRegionsMessage(tree, missing, source) << std::endl;
     return kLayoutFailed;
   }
 
-  SvgOptions drawing;
-  drawing.colourBy = *colourByName(options.colourBy);
-  drawing.title = options.title;
-  drawing.legend = !options.noLegend;
+  if (const std::vector<std::string> missing = missingProperties(built, options.properties);
+      !missing.empty()) {
+    std::string known;
+    for (const std::string& name : graph->getLocalPropertyNames())
+      known += (known.empty() ? "" : ", ") + name;
+    throw UsageError("--properties: the layout wrote no property '" + missing.front() +
+                     "'; it wrote " + known);
+  }
+
+  RunFacts facts;
+  const auto beginWriting = [&](const std::string& path) {
+    display.beginPhase("write " + (path == "-" ? std::string("standard output") : path));
+  };
+  const auto doneWriting = [&](const std::string& path) {
+    display.endPhase();
+    facts.outputs.push_back({path, path == "-" ? 0 : fs::file_size(path)});
+  };
+
   // The property dumps first: they read the whole graph. The maps then take the regions'
   // data off the graph (unless the grid drawing still reads it), so that the graph and the
   // map never hold it twice; no map output, no map.
@@ -210,34 +226,76 @@ int runLandweave(const Options& options) {
       mapOutputs = true;
       continue;
     }
-    writeAtomically(path, [&](std::ostream& out) { writePropertyJson(out, tree, built); });
+    beginWriting(path);
+    writeAtomically(path, [&](std::ostream& out) {
+      PropertyJsonOptions json;
+      json.properties = options.properties;
+      json.progress = showFraction;
+      writePropertyJson(out, tree, built, json);
+    });
+    doneWriting(path);
   }
   MapData map;
-  if (mapOutputs) map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
+  if (mapOutputs) {
+    map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
+    facts.counts = countMap(map);
+  } else {
+    facts.counts = countLaidOutTree(tree, built);
+  }
+
+  SvgOptions drawing;
+  drawing.colourBy = *colourByName(options.colourBy);
+  drawing.title = options.title;
+  drawing.legend = !options.noLegend;
+  std::optional<LabelTally> pictureLabels;
+  const auto tallyLabels = [&](const std::string& path, const LabelTally& tally) {
+    if (!pictureLabels) pictureLabels = tally;
+    if (options.verbose)
+      display.writeLine("labels in " + path + ": " + std::to_string(tally.drawn) + " drawn, " +
+                        std::to_string(tally.dropped) + " dropped");
+  };
   for (const auto& [path, kind] : outputs) {
     if (kind == OutputKind::Json) continue;
+    beginWriting(path);
     writeAtomically(path, [&, kind = kind](std::ostream& out) {
       switch (kind) {
         case OutputKind::Json: break;
-        case OutputKind::GeoJson: writeGeoJson(map, out); break;
-        case OutputKind::Svg:
-          printLabelTally(options, path, writeSvg(map, out, drawing));
+        case OutputKind::GeoJson: {
+          GeoJsonOptions geo;
+          geo.extentDegrees = options.geojsonExtent;
+          geo.progress = showFraction;
+          writeGeoJson(map, out, geo);
           break;
+        }
+        case OutputKind::Svg: tallyLabels(path, writeSvg(map, out, drawing)); break;
         case OutputKind::Png: {
           PngOptions png;
           png.width = options.pngWidth;
           png.drawing = drawing;
-          printLabelTally(options, path, writePng(map, out, png));
+          tallyLabels(path, writePng(map, out, png));
           break;
         }
       }
     });
+    doneWriting(path);
   }
   if (!options.gridSvg.empty()) {
-    const GridIdRanges ranges = gridRanges(watcher.phases());
+    beginWriting(options.gridSvg);
+    const GridIdRanges ranges = gridRanges(transcript.phases());
     writeAtomically(options.gridSvg,
                     [&](std::ostream& out) { writeGridSvg(out, graph, ranges); });
+    doneWriting(options.gridSvg);
   }
+
+  // A picture's labels are the ones it drew; without a picture, the label paths laid out.
+  if (pictureLabels) {
+    facts.counts.labels = pictureLabels->drawn;
+    facts.labelsDropped = pictureLabels->dropped;
+  }
+  facts.seconds = display.elapsedSeconds();
+  facts.notices = transcript.noticeCount();
+  facts.noticesShown = progress.style == ProgressStyle::Echo;
+  display.writeLine(summaryLine(facts));
   return 0;
 }
 
@@ -309,8 +367,17 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"top", "depth", "weight", "extension"}));
   app.add_option("--title", options.title, "title above the map (default: the root's name)");
   app.add_flag("--no-legend", options.noLegend, "no legend of the colours below the map");
-  app.add_flag("-q,--quiet", options.quiet, "no progress lines");
-  app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
+  app.add_option("--geojson-extent", options.geojsonExtent,
+                 "the GeoJSON map spans +-DEG degrees of longitude and latitude around (0, 0)")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber & CLI::Range(0.0, 90.0));
+  app.add_option("--properties", options.properties,
+                 "the .json dump holds only these properties (NAME,...; default: all)")
+      ->delimiter(',');
+  app.add_flag("-q,--quiet", options.quiet, "no progress and no summary on standard error");
+  app.add_flag("-v,--verbose", options.verbose,
+               "the layout's own text on standard error as it comes, a time per phase, and "
+               "the labels each picture drew and dropped");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("landweave: ") + e.what() + "\nRun with --help for more information.\n";

@@ -34,39 +34,20 @@ namespace {
 //! so layouts in one process run one at a time.
 std::mutex layoutMutex;
 
-//! Hands each phase title of the layout's progress text to a Python callable as the phase
-//! starts. The plug-in writes a title and flushes before the work; the rest of its text is
-//! dropped.
-class PhaseReporter : public std::streambuf {
+//! Hands each phase title of the layout to a Python callable as the phase starts.
+class PhaseReporter : public LayoutListener {
  public:
   explicit PhaseReporter(py::object callback) : callback_(std::move(callback)) {}
 
- protected:
-  int_type overflow(int_type ch) override {
-    if (ch == traits_type::eof()) return traits_type::not_eof(ch);
-    if (ch == '\n') {
-      line_.clear();
-      reported_ = false;
-    } else {
-      line_.push_back(static_cast<char>(ch));
-    }
-    return ch;
-  }
-  int sync() override {
-    if (reported_ || line_.empty()) return 0;
-    reported_ = true;
-    std::string title = line_;
-    while (!title.empty() && (title.back() == ' ' || title.back() == ':' || title.back() == '.'))
-      title.pop_back();
+  void layoutText(LayoutChannel, std::string_view) override {}
+  void phaseStarted(const std::string& title) override {
     const py::gil_scoped_acquire gil;
     callback_(title);
-    return 0;
   }
+  void phaseFinished(const PhaseRecord&) override {}
 
  private:
   py::object callback_;
-  std::string line_;
-  bool reported_ = false;
 };
 
 py::array_t<double> pointArray(const std::vector<MapPoint>& points) {
@@ -178,7 +159,7 @@ LaidOutMap layOut(TreeData tree, const Settings& settings) {
   {
     const py::gil_scoped_release release;
     const std::lock_guard<std::mutex> lock(layoutMutex);
-    laidOut = runLayout(tree, request, reporter ? &*reporter : nullptr, nullptr);
+    laidOut = runLayout(tree, request, reporter ? &*reporter : nullptr);
   }
   return LaidOutMap(std::move(tree), std::move(laidOut));
 }

@@ -3,11 +3,14 @@
 // output and standard error.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <filesystem>
@@ -41,13 +44,19 @@ struct ChildOptions {
 
 //! The inherited environment without LANDWEAVE_PLUGIN_PATH (so the program finds the plug-in
 //! beside itself unless a test says otherwise), with the leak suppressions of the font stack
-//! when nothing set LSAN_OPTIONS, plus `extra`.
+//! when nothing set LSAN_OPTIONS, plus `extra`, whose entries replace inherited ones of the
+//! same name.
 inline std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> entries;
   bool haveLsanOptions = false;
+  const auto replaced = [&extra](const std::string& text) {
+    return std::any_of(extra.begin(), extra.end(), [&text](const std::string& entry) {
+      return text.starts_with(entry.substr(0, entry.find('=') + 1));
+    });
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
-    if (text.starts_with("LANDWEAVE_PLUGIN_PATH=")) continue;
+    if (text.starts_with("LANDWEAVE_PLUGIN_PATH=") || replaced(text)) continue;
     if (text.starts_with("LSAN_OPTIONS=")) haveLsanOptions = true;
     entries.push_back(text);
   }
@@ -122,6 +131,69 @@ inline std::string programPath() { return std::string(LANDWEAVE_BINARY_DIR) + "/
 
 inline ChildRun landweave(const std::vector<std::string>& args, const ChildOptions& options = {}) {
   return runChild(programPath(), args, options);
+}
+
+//! Runs the program with its standard error on a pseudo-terminal of `columns` columns (standard
+//! output to a file, standard input from /dev/null) and waits for it; `err` is all the
+//! terminal received, with the terminal's own line ends ("\r\n").
+inline ChildRun landweaveOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
+  ChildRun run;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return run;
+  const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+  if (side < 0) return run;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ::ioctl(side, TIOCSWINSZ, &size);
+
+  const TemporaryDir capture;
+  const fs::path outPath = capture.path() / "stdout";
+  std::vector<std::string> argvText{programPath()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText = childEnvironment({"TERM=xterm"});
+  std::vector<char*> envp;
+  for (std::string& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, side, 2);
+  posix_spawn_file_actions_addclose(&actions, side);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(side);
+  if (spawned != 0) {
+    ::close(terminal);
+    return run;
+  }
+  // Read until every end of the terminal's other side is closed, that is until the child is
+  // done: a terminal whose buffer fills up would stop it.
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got > 0) {
+      run.err.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(terminal);
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0) {
+    if (errno != EINTR) return run;
+  }
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  run.out = fileText(outPath);
+  return run;
 }
 
 //! A readable account of a run for failure messages.

@@ -22,8 +22,16 @@ using nlohmann::json;
 std::string chainCsv(unsigned length) {
   std::string text = "id,parent,name,size\n";
   for (unsigned i = 0; i < length; ++i) {
-    text += "c" + std::to_string(i) + "," + (i ? "c" + std::to_string(i - 1) : "") + ",n" +
-            std::to_string(i) + "," + (i + 1 == length ? "1" : "") + "\n";
+    // Appended piece by piece: GCC 12 warns falsely about a literal concatenated with a
+    // temporary string here.
+    text += 'c' + std::to_string(i);
+    text += ',';
+    if (i) text += 'c' + std::to_string(i - 1);
+    text += ",n";
+    text += std::to_string(i);
+    text += ',';
+    if (i + 1 == length) text += '1';
+    text += '\n';
   }
   return text;
 }

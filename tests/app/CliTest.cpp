@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "app/RasterImage.h"
 #include "tests/app/ChildProcess.h"
 #include "tests/app/TestSupport.h"
+#include "tests/support/CaptureStream.h"
 
 namespace landweave {
 namespace {
@@ -38,6 +42,7 @@ using test::ChildRun;
 using test::describeRun;
 using test::landweave;
 using test::runChild;
+using test::landweaveOnTerminal;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers on files
@@ -454,7 +459,8 @@ TEST_P(CliUsageError, ExitsTwoWithAMessageAndWritesNothing) {
 
   EXPECT_EQ(run.status, 2) << describeRun(run);
   EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
-  EXPECT_EQ(run.out.find("[completed]"), std::string::npos) << "the layout ran:\n" << run.out;
+  EXPECT_EQ(run.err.find("Generate Oracle level"), std::string::npos) << "the layout ran:\n"
+                                                                      << run.err;
   EXPECT_EQ(entriesOf(folder.out()), before);
 }
 
@@ -516,7 +522,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "none"},
         UsageCase{"unknown_colouring",
                   {"{csv}", "--color-by", "hue", "-o", "{out}/map.svg"},
-                  "--color-by"}));
+                  "--color-by"},
+        UsageCase{"geojson_extent_zero",
+                  {"{csv}", "--geojson-extent", "0", "-o", "{out}/map.geojson"},
+                  "--geojson-extent"},
+        UsageCase{"geojson_extent_beyond_the_pole",
+                  {"{csv}", "--geojson-extent", "91", "-o", "{out}/map.geojson"},
+                  "--geojson-extent"}));
 
 TEST(CliHelp, PrintsAUsageSynopsisAndExitsZero) {
   const ChildRun run = landweave({"--help"});
@@ -577,7 +589,7 @@ TEST_P(CliMissingPlugin, ExitsOneNamingThePluginAndWritesNothing) {
   if (c.junkFile != nullptr) {
     EXPECT_NE(run.err.find(c.junkFile), std::string::npos) << run.err;
   }
-  EXPECT_EQ(run.out.find("[completed]"), std::string::npos);
+  EXPECT_EQ(run.err.find("Generate Oracle level"), std::string::npos) << run.err;
   EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
 }
 
@@ -724,10 +736,123 @@ TEST(CliOutputs, JsonGeoJsonAndSvgAreValidAndCoverEveryNode) {
   if (!haveXml || !haveSchema) GTEST_SKIP() << "python3 with xml.etree and jsonschema is missing";
 }
 
-// ---------------------------------------------------------------------------------------------
-// 7. Where the progress lines go.
+//! Reads `document` with geopandas (Debian's python3-geopandas, for the system's python3) and
+//! checks what GIS tools rely on: every feature read, every geometry valid, everything inside
+//! +-`extent` degrees and reaching it, the "bbox" member the features' bounds, the leaves'
+//! shares adding up to one and the polygons' areas in the ratios of their "area" property.
+//! Returns the checker's run: status 0 when all holds, the reason on standard error otherwise.
+ChildRun geopandasCheck(const fs::path& document, double extent) {
+  const std::string script = R"(
+import json, sys
+import geopandas
+path, extent = sys.argv[1], float(sys.argv[2])
+document = json.load(open(path))
+frame = geopandas.read_file(path)
+if len(frame) != len(document["features"]):
+    sys.exit("read %d of %d features" % (len(frame), len(document["features"])))
+invalid = frame[~frame.geometry.is_valid]
+if len(invalid):
+    sys.exit("invalid geometries: %s" % ", ".join(invalid["id"]))
+west, south, east, north = frame.total_bounds
+if min(west, south) < -extent - 1e-9 or max(east, north) > extent + 1e-9:
+    sys.exit("outside the box: %r" % ([west, south, east, north],))
+if abs(max(-west, -south, east, north) - extent) > 1e-6:
+    sys.exit("the map does not reach the box: %r" % ([west, south, east, north],))
+if any(abs(a - b) > 1e-9 for a, b in zip(document["bbox"], [west, south, east, north])):
+    sys.exit("bbox %r differs from the bounds" % (document["bbox"],))
+polygons = frame[frame.geometry.geom_type == "Polygon"]
+shares = polygons[polygons["leaf"].astype(bool)]["share"].sum()
+if abs(shares - 1) > 1e-9:
+    sys.exit("the leaves' shares add up to %r" % shares)
+root = polygons.iloc[0]
+for _, region in polygons.iterrows():
+    ratio = region.geometry.area / root.geometry.area
+    if abs(ratio - region["area"] / root["area"]) > 1e-6:
+        sys.exit("the area of %s is off" % region["id"])
+)";
+  return runChild("/usr/bin/python3", {"-c", script, document.string(), std::to_string(extent)});
+}
 
-//! The progress lines of a run: those that end in "[completed]", with a count reading or not.
+//! The box of a ring of [x, y, ...] positions: west, south, east, north.
+std::array<double, 4> ringBox(const json& ring) {
+  std::array<double, 4> box{ring[0][0], ring[0][1], ring[0][0], ring[0][1]};
+  for (const json& p : ring) {
+    box[0] = std::min(box[0], p[0].get<double>());
+    box[1] = std::min(box[1], p[1].get<double>());
+    box[2] = std::max(box[2], p[0].get<double>());
+    box[3] = std::max(box[3], p[1].get<double>());
+  }
+  return box;
+}
+
+TEST(CliGeoJson, ReadsInGeopandasWithValidGeometriesInsideTheBox) {
+  for (const double extent : {10.0, 2.5}) {
+    SCOPED_TRACE(extent);
+    CliFolder folder;
+    std::vector<std::string> input{folder.csv().string()};
+    if (extent != 10.0) {
+      input.push_back("--geojson-extent");
+      input.push_back("2.5");
+    }
+    const auto files = mapFiles(input, folder.out(), {"map.geojson", "map.json"});
+    const ChildRun check = geopandasCheck(folder.out() / "map.geojson", extent);
+    EXPECT_EQ(check.status, 0) << describeRun(check);
+
+    // The dump keeps the layout's own coordinates; the GeoJSON has the same shape scaled
+    // alike on both axes.
+    const json root = json::parse(files.at("map.json")).at("nodes").at(0);
+    const std::array<double, 4> map = ringBox(root.at("properties").at("viewPolygonCoords"));
+    const json geo = json::parse(files.at("map.geojson"));
+    const json& feature = geo.at("features").at(0);
+    ASSERT_EQ(feature.at("properties").at("id"), "earth");
+    const std::array<double, 4> degrees = ringBox(feature.at("geometry").at("coordinates")[0]);
+    const double scaleX = (degrees[2] - degrees[0]) / (map[2] - map[0]);
+    const double scaleY = (degrees[3] - degrees[1]) / (map[3] - map[1]);
+    EXPECT_NEAR(scaleX / scaleY, 1, 1e-6);
+    EXPECT_GT(std::abs(scaleX - 1), 1e-3) << "the dump holds degrees";
+    EXPECT_EQ(feature.at("properties").at("path"), "Earth");
+    EXPECT_EQ(geo.at("features").at(2).at("properties").at("path"), "Earth / Land / Asia");
+  }
+}
+
+TEST(CliProperties, LimitTheDumpToTheNamedProperties) {
+  CliFolder folder;
+  const std::vector<std::string> chosen{"viewPolygonCoords", "areas"};
+  const auto full = mapFiles({folder.csv().string()}, folder.file("full"), {"map.json"});
+  const auto small = mapFiles({folder.csv().string(), "--properties", "viewPolygonCoords,areas"},
+                              folder.file("small"), {"map.json"});
+  const json fullNodes = json::parse(full.at("map.json")).at("nodes");
+  const json smallNodes = json::parse(small.at("map.json")).at("nodes");
+  ASSERT_EQ(smallNodes.size(), fullNodes.size());
+  for (std::size_t i = 0; i < smallNodes.size(); ++i) {
+    SCOPED_TRACE(kTreeIds[i]);
+    EXPECT_EQ(smallNodes[i].at("id"), fullNodes[i].at("id"));
+    EXPECT_EQ(smallNodes[i].at("name"), fullNodes[i].at("name"));
+    const json& properties = smallNodes[i].at("properties");
+    EXPECT_EQ(properties.size(), chosen.size());
+    for (const std::string& name : chosen)
+      EXPECT_EQ(properties.at(name), fullNodes[i].at("properties").at(name)) << name;
+  }
+  EXPECT_GT(fullNodes[0].at("properties").size(), 10u);
+}
+
+TEST(CliProperties, AnUnknownNameIsAUsageErrorAndNothingIsWritten) {
+  CliFolder folder;
+  const ChildRun run = landweave(
+      coarse({folder.csv().string(), "--properties", "viewPolygonCoords,noSuchThing", "-o",
+              (folder.out() / "m.json").string(), "-o", (folder.out() / "m.svg").string()}));
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_NE(run.err.find("'noSuchThing'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("viewPolygonCoords"), std::string::npos) << run.err;
+  EXPECT_EQ(entriesOf(folder.out()), std::set<std::string>{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. What a run shows: progress and a summary on standard error, never on standard output;
+// the layout's own text only when asked for.
+
+//! The layout's raw progress lines of a run: those that end in "[completed]", with a count
+//! reading or not.
 std::vector<std::string> progressLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -737,15 +862,136 @@ std::vector<std::string> progressLines(const std::string& text) {
   return lines;
 }
 
-TEST(CliProgress, GoesToStandardOutputByDefault) {
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+//! A duration as the command shows it.
+const std::string kDuration = R"(([0-9]+ ms|[0-9]+\.[0-9] s|[0-9]+ min [0-9][0-9] s))";
+
+//! Texts that only the layout itself writes: none may reach the console unless verbose.
+const std::vector<std::string> kLayoutTexts{"[completed]", "vornoi", "add bends", "convexhull",
+                                            "Not a planar graph"};
+
+std::string layoutTextIn(const std::string& text) {
+  for (const std::string& raw : kLayoutTexts)
+    if (text.find(raw) != std::string::npos) return raw;
+  return "";
+}
+
+//! The notice count a summary line reports, 0 when it reports none.
+std::size_t reportedNotices(const std::string& summary) {
+  const std::string marker = "; the layout reported ";
+  const std::size_t at = summary.find(marker);
+  return at == std::string::npos ? 0 : std::stoul(summary.substr(at + marker.size()));
+}
+
+struct PlainProgressCase {
+  const char* label;
+  std::vector<std::string> extraArgs;
+  //! The layout removes its grid at the end and reports that as a phase.
+  bool cleanup;
+  //! The grid drawing is one more output.
+  bool gridDrawing;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlainProgressCase& c) { return out << c.label; }
+
+class CliPlainProgress : public ::testing::TestWithParam<PlainProgressCase> {};
+
+TEST_P(CliPlainProgress, GivesEveryPhaseOneNumberedLineOnStandardErrorThenTheSummary) {
+  const PlainProgressCase& c = GetParam();
   CliFolder folder;
-  const ChildRun run = landweave({folder.csv().string(), "-o", (folder.out() / "m.json").string()});
+  const std::string json = (folder.out() / "m.json").string();
+  const std::string svg = (folder.out() / "m.svg").string();
+  const std::string grid = (folder.out() / "grid.svg").string();
+  std::vector<std::string> args = coarse({folder.csv().string(), "-o", json, "-o", svg});
+  args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+  if (c.gridDrawing) {
+    args.push_back("--dump-grid");
+    args.push_back(grid);
+  }
+  const ChildRun run = landweave(args);
   ASSERT_EQ(run.status, 0) << describeRun(run);
-  const std::vector<std::string> lines = progressLines(run.out);
-  ASSERT_GE(lines.size(), 10u) << run.out;
-  EXPECT_EQ(lines.front(), "Generate Oracle level :3 ... [completed]");
-  EXPECT_EQ(run.out.substr(0, lines.front().size() + 1), lines.front() + "\n");
-  EXPECT_EQ(run.err.find("[completed]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(layoutTextIn(run.err), "") << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+
+  std::vector<std::string> titles;
+  for (const std::string& line : linesOf(run.err)) titles.push_back(line);
+  ASSERT_FALSE(titles.empty());
+  const std::string summary = titles.back();
+  titles.pop_back();
+  // "[K/N] TITLE: SECONDS s", K counting up to N.
+  const std::size_t count = 1 + (c.cleanup ? 15 : 14) + 2 + (c.gridDrawing ? 1 : 0);
+  ASSERT_EQ(titles.size(), count) << run.err;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const std::string tag = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
+    ASSERT_TRUE(titles[i].starts_with(tag)) << titles[i];
+    EXPECT_THAT(titles[i], ::testing::MatchesRegex(R"(.*: )" + kDuration)) << titles[i];
+    titles[i] = titles[i].substr(tag.size(), titles[i].rfind(": ") - tag.size());
+  }
+  EXPECT_EQ(titles.front(), "read " + folder.csv().string());
+  EXPECT_EQ(titles[1], "Generate Oracle level :3");
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Cleanup"), c.cleanup ? 1 : 0);
+  std::vector<std::string> writes{"write " + json, "write " + svg};
+  if (c.gridDrawing) writes.push_back("write " + grid);
+  EXPECT_EQ(std::vector<std::string>(titles.end() - static_cast<long>(writes.size()), titles.end()),
+            writes);
+
+  EXPECT_TRUE(summary.starts_with("mapped 8 leaves, 4 regions, ")) << summary;
+  EXPECT_NE(summary.find(" -> " + json + " ("), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", " + svg + " ("), std::string::npos) << summary;
+  if (reportedNotices(summary) > 0) {
+    EXPECT_TRUE(summary.ends_with(" (see --verbose)")) << summary;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPlainProgress,
+                         ::testing::Values(PlainProgressCase{"cleaning_up", {}, true, false},
+                                           PlainProgressCase{
+                                               "keeping_the_grid", {"--keep-grid"}, false, false},
+                                           PlainProgressCase{"drawing_the_grid", {}, false, true}));
+
+TEST(CliProgress, OnATerminalOneLineIsRedrawnInPlaceAndTheSummaryFollows) {
+  CliFolder folder;
+  const std::string json = (folder.out() / "m.json").string();
+  const ChildRun run = landweaveOnTerminal(coarse({folder.csv().string(), "-o", json}), 250);
+  ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(layoutTextIn(run.err), "") << run.err;
+
+  // Every phase draws the line afresh from its start: "\r[K/N] TITLE ... \033[K".
+  const std::size_t count = 1 + 15 + 1;
+  std::set<std::string> drawnPhases;
+  std::size_t draws = 0;
+  for (std::size_t at = run.err.find("\r["); at != std::string::npos;
+       at = run.err.find("\r[", at + 1)) {
+    const std::size_t end = run.err.find("\033[K", at);
+    ASSERT_NE(end, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at + 1, end - at - 1);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_THAT(line, ::testing::MatchesRegex(R"(\[[0-9]+/17\] .+  )" + kDuration)) << line;
+    drawnPhases.insert(line.substr(0, line.find(']') + 1));
+    ++draws;
+  }
+  EXPECT_EQ(drawnPhases.size(), count) << run.err;
+  EXPECT_GE(draws, count);
+  EXPECT_TRUE(drawnPhases.count("[17/17]") == 1) << run.err;
+
+  // The line is taken away before the summary, which stands on a line of its own; no plain
+  // phase lines besides.
+  const std::string lastDraw = "\r\033[K";
+  const std::size_t summaryAt = run.err.rfind(lastDraw);
+  ASSERT_NE(summaryAt, std::string::npos) << run.err;
+  const std::string summary = run.err.substr(summaryAt + lastDraw.size());
+  EXPECT_TRUE(summary.starts_with("mapped 8 leaves, 4 regions, ")) << summary;
+  EXPECT_TRUE(summary.ends_with("\r\n")) << summary;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(summary.find(" -> " + json + " ("), std::string::npos) << summary;
 }
 
 TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardError) {
@@ -755,11 +1001,11 @@ TEST(CliProgress, DashOutputWritesTheJsonToStandardOutputAndProgressToStandardEr
   ASSERT_EQ(run.status, 0) << describeRun(run);
   EXPECT_EQ(run.out, test::fileText(folder.out() / "m.json"));
   EXPECT_EQ(json::parse(run.out).at("nodes").size(), kTreeIds.size());
-  const std::vector<std::string> lines = progressLines(run.err);
-  ASSERT_GE(lines.size(), 10u) << run.err;
-  EXPECT_THAT(lines.front(),
-              ::testing::MatchesRegex(R"(Generate Oracle level :[1-9] \.\.\. \[completed\])"))
-      << lines.front();
+  const std::vector<std::string> lines = linesOf(run.err);
+  ASSERT_GE(lines.size(), 18u) << run.err;
+  EXPECT_THAT(lines[1], ::testing::MatchesRegex(R"(\[2/18\] Generate Oracle level :[1-9]: .*)"));
+  EXPECT_TRUE(lines[16].starts_with("[17/18] write standard output: ")) << lines[16];
+  EXPECT_NE(lines.back().find(" -> standard output, "), std::string::npos) << lines.back();
 }
 
 TEST(CliProgress, QuietPrintsNothing) {
@@ -772,11 +1018,15 @@ TEST(CliProgress, QuietPrintsNothing) {
   EXPECT_GT(test::fileText(folder.out() / "m.json").size(), 1000u);
 }
 
-TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
+TEST(CliProgress, VerboseShowsTheLayoutsOwnTextAndAPhaseTimeTableWithALinePerPhase) {
   CliFolder folder;
-  const ChildRun run = landweave(
-      coarse({folder.csv().string(), "--verbose", "-o", (folder.out() / "m.json").string()}));
+  const std::vector<std::string> args =
+      coarse({folder.csv().string(), "-o", (folder.out() / "m.json").string()});
+  std::vector<std::string> verboseArgs = args;
+  verboseArgs.push_back("--verbose");
+  const ChildRun run = landweave(verboseArgs);
   ASSERT_EQ(run.status, 0) << describeRun(run);
+  EXPECT_EQ(run.out, "");
   const std::size_t table = run.err.find("phase times:\n");
   ASSERT_NE(table, std::string::npos) << run.err;
   std::vector<std::string> rows;
@@ -795,14 +1045,36 @@ TEST(CliProgress, VerboseAddsAPhaseTimeTableWithALinePerPhase) {
   ASSERT_FALSE(rows.empty()) << run.err;
   EXPECT_EQ(rows.back(), "total");
 
-  // Every progress line on standard output has its phase in the table, in the same order.
-  const std::vector<std::string> lines = progressLines(run.out);
-  ASSERT_GE(lines.size(), 10u) << run.out;
-  ASSERT_EQ(rows.size(), lines.size() + 1) << run.err;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_TRUE(!rows[i].empty() && lines[i].starts_with(rows[i]))
-        << "phase line '" << lines[i] << "' has the row '" << rows[i] << "'";
+  // The layout's own progress lines came to standard error as written (its diagnostics on
+  // standard error among them), each phase with its row in the table, in the same order.
+  const std::string echoed = run.err.substr(0, table);
+  const std::vector<std::string> lines = progressLines(echoed);
+  ASSERT_GE(lines.size(), 10u) << run.err;
+  EXPECT_EQ(lines.front(), "Generate Oracle level :3 ... [completed]");
+  ASSERT_EQ(rows.size(), test::countOf(echoed, "[completed]") + 1u) << run.err;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    const std::size_t at = echoed.find(rows[i], from);
+    ASSERT_NE(at, std::string::npos) << "no phase '" << rows[i] << "' after " << from;
+    EXPECT_TRUE(at == 0 || echoed[at - 1] == '\n' || echoed[at - 1] == '.') << rows[i];
+    from = echoed.find("[completed]", at);
+    ASSERT_NE(from, std::string::npos) << rows[i];
   }
+  // So did its diagnostics on standard error, where the grid phase writes its steps.
+  EXPECT_NE(run.err.find("Generate grid ...  vornoi... ok...add bends ...ok...[completed]"),
+            std::string::npos)
+      << run.err;
+
+  // The summary counts the layout's notices in both runs; only the quiet one points to
+  // --verbose for them.
+  const ChildRun plain = landweave(args);
+  ASSERT_EQ(plain.status, 0) << describeRun(plain);
+  const std::string summary = linesOf(run.err).back();
+  const std::string plainSummary = linesOf(plain.err).back();
+  EXPECT_EQ(reportedNotices(summary), reportedNotices(plainSummary));
+  ASSERT_GT(reportedNotices(summary), 0u) << summary;
+  EXPECT_FALSE(summary.ends_with("(see --verbose)")) << summary;
+  EXPECT_TRUE(plainSummary.ends_with(" (see --verbose)")) << plainSummary;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,7 +21,7 @@ TreeData starOf(const std::vector<double>& weights) {
   tree.source = "star";
   tree.records.push_back({"0", std::nullopt, "root", true, std::nullopt, 0});
   for (std::size_t i = 0; i < weights.size(); ++i)
-    tree.records.push_back({std::to_string(i + 1), "0", "l" + std::to_string(i + 1), true,
+    tree.records.push_back({std::to_string(i + 1), "0", 'l' + std::to_string(i + 1), true,
                             weights[i], 0});
   return tree;
 }

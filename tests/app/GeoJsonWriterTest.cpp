@@ -14,11 +14,14 @@ namespace {
 
 using nlohmann::json;
 
-std::string geoJson(const MapData& map) {
+std::string geoJson(const MapData& map, const GeoJsonOptions& options = {}) {
   std::ostringstream out;
-  writeGeoJson(map, out);
+  writeGeoJson(map, out, options);
   return out.str();
 }
+
+//! The sample map is 100 x 100 map units around (50, 50); the default box spans 20 degrees.
+constexpr double kSampleScale = 0.2;
 
 //! Runs the JSON Schema of an RFC 7946 FeatureCollection on `text` with python3-jsonschema.
 //! Returns the validator's exit status: 0 when the document conforms.
@@ -72,7 +75,7 @@ TEST(WriteGeoJson, WritesClosedCounterClockwiseRingsWithTheRegionProperties) {
     const json& ring = feature["geometry"]["coordinates"][0];
     ASSERT_EQ(ring.size(), region.polygon.size() + 1) << region.id;
     EXPECT_EQ(ring.front(), ring.back()) << region.id;
-    const double area = twiceSignedArea(ring) / 2;
+    const double area = twiceSignedArea(ring) / 2 / (kSampleScale * kSampleScale);
     EXPECT_GT(area, 0) << region.id << " is not counter-clockwise";
     const json& properties = feature["properties"];
     EXPECT_EQ(properties["id"], region.id);
@@ -80,6 +83,7 @@ TEST(WriteGeoJson, WritesClosedCounterClockwiseRingsWithTheRegionProperties) {
     EXPECT_EQ(properties["depth"], region.depth);
     EXPECT_EQ(properties["leaf"], region.leaf);
     EXPECT_EQ(properties["weight"].get<double>(), region.weight);
+    // The area stays in map units; the ring in degrees has it scaled by the frame.
     EXPECT_NEAR(properties["area"].get<double>(), area, 1e-9);
     if (region.parent < 0) {
       EXPECT_TRUE(properties["parent"].is_null());
@@ -92,7 +96,8 @@ TEST(WriteGeoJson, WritesClosedCounterClockwiseRingsWithTheRegionProperties) {
   EXPECT_EQ(land["geometry"]["type"], "LineString");
   EXPECT_EQ(land["properties"]["id"], "a");
   EXPECT_EQ(land["properties"]["size"], 4);
-  EXPECT_EQ(land["geometry"]["coordinates"], json::parse("[[40,60],[25,61],[10,60]]"));
+  // (40, 60), (25, 61), (10, 60) in map units.
+  EXPECT_EQ(land["geometry"]["coordinates"], json::parse("[[-2,2],[-5,2.2],[-8,2]]"));
 }
 
 TEST(WriteGeoJson, KeepsCounterClockwiseInputAndDropsRepeatedPoints) {
@@ -100,7 +105,7 @@ TEST(WriteGeoJson, KeepsCounterClockwiseInputAndDropsRepeatedPoints) {
   map.regions.push_back(
       test::region("r", "R", -1, 0, true, {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 0}}));
   const json ring = json::parse(geoJson(map))["features"][0]["geometry"]["coordinates"][0];
-  EXPECT_EQ(ring, json::parse("[[0,0],[1,0],[1,1],[0,0]]"));
+  EXPECT_EQ(ring, json::parse("[[-10,-10],[10,-10],[10,10],[-10,-10]]"));
 }
 
 TEST(WriteGeoJson, LeavesOutRegionsThatMakeNoPolygon) {
@@ -123,17 +128,93 @@ TEST(WriteGeoJson, LeavesOutRegionsThatMakeNoPolygon) {
 
 TEST(WriteGeoJson, EscapesTextsAndFormatsNumbersTheSameEveryTime) {
   MapData map;
+  // A box of 2 x 2 around (0, 0) and an extent of 1: the frame changes no coordinate.
   map.regions.push_back(test::region("q\"\\", "line\nbreak\x01 \xC3\xA9", -1, 0, true,
-                                     {{0, 0}, {1.0 / 3, 1e-7}, {2e12, -0.0}}));
+                                     {{-1, -1}, {1, -1}, {1.0 / 3, 1}, {-0.0, 1}}));
   map.regions[0].weight = 1425671352;
-  const std::string text = geoJson(map);
-  EXPECT_EQ(text, geoJson(map));
+  GeoJsonOptions options;
+  options.extentDegrees = 1;
+  const std::string text = geoJson(map, options);
+  EXPECT_EQ(text, geoJson(map, options));
   const json properties = json::parse(text)["features"][0]["properties"];
   EXPECT_EQ(properties["id"], "q\"\\");
   EXPECT_EQ(properties["name"], "line\nbreak\x01 \xC3\xA9");
   EXPECT_NE(text.find("1425671352"), std::string::npos);
-  EXPECT_NE(text.find("[0.333333333,1e-07]"), std::string::npos);
-  EXPECT_NE(text.find("[2e+12,0]"), std::string::npos);
+  EXPECT_NE(text.find("[0.333333333,1]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[0,1]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("-0,"), std::string::npos) << text;
+}
+
+//! Every position of the document's geometries, in document order.
+std::vector<MapPoint> positions(const json& document) {
+  std::vector<MapPoint> points;
+  for (const json& feature : document["features"]) {
+    const json& geometry = feature["geometry"];
+    const json& line =
+        geometry["type"] == "Polygon" ? geometry["coordinates"][0] : geometry["coordinates"];
+    for (const json& p : line) points.push_back({p[0].get<double>(), p[1].get<double>()});
+  }
+  return points;
+}
+
+TEST(WriteGeoJson, PutsTheMapIntoTheBoxAroundZeroByOneScaleAndAShift) {
+  // 400 x 100 map units around (300, -50), a label line sticking out on the east side.
+  MapData map;
+  map.regions.push_back(
+      test::region("r", "R", -1, 0, true, {{100, -100}, {100, 0}, {480, 0}, {480, -100}}));
+  map.regions[0].labelPath = {{150, -50}, {500, -50}};
+  for (const double extent : {10.0, 2.5}) {
+    SCOPED_TRACE(extent);
+    GeoJsonOptions options;
+    options.extentDegrees = extent;
+    const json document = json::parse(geoJson(map, options));
+    const double scale = 2 * extent / 400;
+    // The clockwise ring comes out reversed, and closed.
+    const std::vector<MapPoint> expected = {{480, -100}, {480, 0},   {100, 0},  {100, -100},
+                                            {480, -100}, {150, -50}, {500, -50}};
+    const std::vector<MapPoint> written = positions(document);
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      EXPECT_NEAR(written[i].x, scale * (expected[i].x - 300), 1e-8) << i;
+      EXPECT_NEAR(written[i].y, scale * (expected[i].y + 50), 1e-8) << i;
+    }
+    EXPECT_EQ(document["bbox"], json::array({-extent, -extent / 4, extent, extent / 4}));
+  }
+}
+
+TEST(WriteGeoJson, GivesEveryRegionItsShareOfTheWholeAndItsPathFromTheRoot) {
+  MapData map = test::sampleMap();
+  map.regions[3].name.clear();  // South: unnamed, so its id stands in the path
+  const json features = json::parse(geoJson(map))["features"];
+  const std::vector<std::pair<double, std::string>> expected = {
+      {1.0, "World"},
+      {0.75, "World / Land & <Sea>"},
+      {0.25, "World / Land & <Sea> / North"},
+      {0.5, "World / Land & <Sea> / a2"},
+      {0.25, "World / East"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const json& properties = features[i]["properties"];
+    EXPECT_DOUBLE_EQ(properties["share"].get<double>(), expected[i].first) << i;
+    EXPECT_EQ(properties["path"], expected[i].second) << i;
+  }
+}
+
+TEST(WriteGeoJson, ReportsItsProgressToTheEnd) {
+  const MapData map = test::sampleMap();
+  std::size_t calls = 0;
+  std::size_t lastDone = 0;
+  std::size_t lastTotal = 0;
+  GeoJsonOptions options;
+  options.progress = [&](std::size_t done, std::size_t total) {
+    EXPECT_GE(done, lastDone);
+    ++calls;
+    lastDone = done;
+    lastTotal = total;
+  };
+  geoJson(map, options);
+  EXPECT_GE(calls, map.regions.size());
+  EXPECT_GT(lastTotal, 0u);
+  EXPECT_EQ(lastDone, lastTotal);
 }
 
 }  // namespace

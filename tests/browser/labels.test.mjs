@@ -56,7 +56,7 @@ function randomTreeCsv(leaves, seed) {
 
 //! Runs the program on `input`, writing `svg`; returns how many labels it reports drawn.
 function reportedDrawn(input, svg, extra = []) {
-  const run = spawnSync(program, [input, '-q', '--verbose', '-o', svg, ...extra], {
+  const run = spawnSync(program, [input, '--verbose', '-o', svg, ...extra], {
     encoding: 'utf8',
     stdio: ['ignore', 'ignore', 'pipe'],
   });
