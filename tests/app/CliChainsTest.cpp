@@ -84,9 +84,12 @@ TEST_P(CliChain, EveryNodeOfTheMapHasARegionAndTheFoldedNodeNamesItsIds) {
     const json& folded = nodes[0];
     EXPECT_EQ(folded["id"], "c0");
     ASSERT_EQ(folded["ids"].size(), c.length);
-    for (unsigned i = 0; i < c.length; ++i) EXPECT_EQ(folded["ids"][i], "c" + std::to_string(i));
+    for (unsigned i = 0; i < c.length; ++i) EXPECT_EQ(folded["ids"][i], 'c' + std::to_string(i));
     std::string name = "n0";
-    for (unsigned i = 1; i < c.length; ++i) name += " / n" + std::to_string(i);
+    for (unsigned i = 1; i < c.length; ++i) {
+      name += " / n";
+      name += std::to_string(i);
+    }
     EXPECT_EQ(folded["name"], name);
   }
 
