@@ -130,6 +130,14 @@ void writePolygonFeature(std::string& out, const MapData& map, const MapRegion& 
   writeString(out, region.id);
   out += R"(,"name":)";
   writeString(out, region.name);
+  if (!region.foldedIds.empty()) {
+    out += R"(,"ids":[)";
+    for (std::size_t k = 0; k < region.foldedIds.size(); ++k) {
+      if (k > 0) out += ',';
+      writeString(out, region.foldedIds[k]);
+    }
+    out += ']';
+  }
   out += R"(,"parent":)";
   if (region.parent >= 0 && static_cast<std::size_t>(region.parent) < map.regions.size()) {
     writeString(out, map.regions[static_cast<std::size_t>(region.parent)].id);

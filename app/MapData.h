@@ -15,6 +15,7 @@ struct MapPoint {
 struct MapRegion {
   std::string id;
   std::string name;
+  std::vector<std::string> foldedIds;  //!< the ids of a folded chain's nodes, else empty
   int parent = -1;  //!< index into MapData::regions, -1 for the root
   int depth = 0;
   double weight = 0;

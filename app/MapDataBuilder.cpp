@@ -74,6 +74,7 @@ MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) 
     MapRegion region;
     region.id = record.id;
     region.name = record.hasName ? record.name : std::string();
+    if (current.record < tree.foldedIds.size()) region.foldedIds = tree.foldedIds[current.record];
     region.parent = current.parent;
     region.depth = current.depth;
     region.leaf = children[current.record].empty();

@@ -79,6 +79,14 @@ void writePropertyJson(std::ostream& out, const TreeData& tree, const BuiltTree&
     } else {
       out << "null";
     }
+    if (i < tree.foldedIds.size() && !tree.foldedIds[i].empty()) {
+      out << ",\"ids\":[";
+      for (std::size_t k = 0; k < tree.foldedIds[i].size(); ++k) {
+        if (k) out << ',';
+        writeJsonString(out, tree.foldedIds[i][k]);
+      }
+      out << ']';
+    }
     out << ",\"properties\":{";
     bool first = true;
     for (const auto& [name, property] : properties) {

@@ -24,6 +24,9 @@ struct TreeRecord {
 struct TreeData {
   std::string source;  //!< the file name used in messages
   std::vector<TreeRecord> records;
+  //! Empty, or one entry per record: for a record that stands for a folded chain of nodes,
+  //! their ids, top first; else nothing.
+  std::vector<std::vector<std::string>> foldedIds;
 
   bool operator==(const TreeData&) const = default;
 };

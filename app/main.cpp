@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/ChainFolding.h"
 #include "app/GeoJsonWriter.h"
 #include "app/GraphBuilder.h"
 #include "app/GridSvgWriter.h"
@@ -22,10 +23,12 @@
 #include "app/PngWriter.h"
 #include "app/ProgressWatcher.h"
 #include "app/PropertyJsonWriter.h"
+#include "app/RegionCheck.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "host/DataSet.h"
 #include "host/PluginLister.h"
+#include "host/Threads.h"
 
 namespace fs = std::filesystem;
 using namespace landweave;
@@ -45,11 +48,13 @@ struct Options {
   int discretisation = 100;
   bool keepGrid = false;
   bool glyphData = false;
+  bool keepChains = false;
   std::string gridSvg;
   std::string plugins;
   int pngWidth = 1600;
   bool quiet = false;
   bool verbose = false;
+  unsigned threads = 0;  //!< 0: every hardware thread
 };
 
 struct UsageError : std::runtime_error {
@@ -123,7 +128,8 @@ int runLandweave(const Options& options) {
   const std::string source = options.directory.empty() ? options.input : options.directory;
   ReadOptions read = options.read;
   if (!options.directory.empty()) read.format = "directory";
-  const TreeData tree = readTree(source, read);
+  const TreeData tree =
+      options.keepChains ? readTree(source, read) : foldChains(readTree(source, read));
 
   BuiltTree built = buildGraph(tree);
   syb::Graph* graph = built.graph.get();
@@ -174,6 +180,17 @@ int runLandweave(const Options& options) {
     return kLayoutFailed;
   }
   if (options.verbose) printPhaseTimes(watcher.phases(), total);
+  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty()) {
+    std::cerr << "landweave: the layout of " << source << " left " << missing.size()
+              << " node(s) without a region:\n";
+    for (std::size_t i : missing) {
+      const TreeRecord& record = tree.records[i];
+      std::cerr << "  '" << (record.hasName ? record.name : record.id) << "' (id '" << record.id
+                << "')\n";
+    }
+    std::cerr << std::flush;
+    return kLayoutFailed;
+  }
 
   // The property dumps first: they read the whole graph. The maps then take the regions'
   // data off the graph (unless the grid drawing still reads it), so that the graph and the
@@ -249,6 +266,9 @@ int main(int argc, char** argv) {
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_flag("--glyph-data", options.glyphData,
                "compute the glyph data even when no output shows it (the .json dump does)");
+  app.add_flag("--keep-chains", options.keepChains,
+               "keep chains of single-child nodes as they are (default: fold each chain into "
+               "one node named 'a / b / c')");
   app.add_option("--dump-grid", options.gridSvg, "draw the grid into this SVG (implies --keep-grid)");
   app.add_option("--plugins", options.plugins,
                  "plug-in folder (default: $LANDWEAVE_PLUGIN_PATH, else plugins/ beside the "
@@ -256,6 +276,10 @@ int main(int argc, char** argv) {
   app.add_option("--png-width", options.pngWidth, "PNG width in pixels")
       ->capture_default_str()
       ->check(CLI::Range(16, 20000));
+  app.add_option("--threads", options.threads,
+                 "threads the layout may use (default 0: every hardware thread); the output is "
+                 "the same for any number")
+      ->check(CLI::Range(0u, 4096u));
   app.add_flag("-q,--quiet", options.quiet, "no progress lines");
   app.add_flag("-v,--verbose", options.verbose, "time per phase on standard error");
   app.set_version_flag("--version", std::string("landweave ") + LANDWEAVE_VERSION);
@@ -267,6 +291,8 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     if (options.input.empty() == options.directory.empty())
       throw UsageError("give exactly one INPUT or --dir PATH");
+    // The host's algorithms and the plug-in read this one setting.
+    syb::setThreadCount(options.threads);
     return runLandweave(options);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);

@@ -2,7 +2,7 @@
 """Writes a random tree as CSV (id,parent,name,size) with a fixed seed: every inner node has
 2 to 10 children, leaves lie at most 8 levels deep, leaf weights are log-normal. Nodes are
 split breadth-first until the tree holds at least the requested number of leaves; when the
-depth limit stops that pass early, the nodes it left as leaves by chance are split too."""
+depth limit stops that pass early, the nodes it left as leaves by chance are split too. With --shape star, every leaf hangs from the root (one folder of many files)."""
 import argparse
 import random
 import sys
@@ -12,6 +12,7 @@ parser.add_argument("leaves", type=int)
 parser.add_argument("--seed", type=int, default=1)
 parser.add_argument("--max-depth", type=int, default=8)
 parser.add_argument("--output", default="-")
+parser.add_argument("--shape", choices=["random", "star"], default="random")
 args = parser.parse_args()
 
 rng = random.Random(args.seed)
@@ -22,7 +23,11 @@ cursor = 0
 # Nodes left as leaves by chance, split after all when the breadth-first pass runs out of
 # nodes before the tree has enough leaves (the depth limit caps what one pass can reach).
 spared = []
-while leaves < args.leaves:
+if args.shape == "star":
+    parent += [0] * args.leaves
+    depth += [1] * args.leaves
+    leaves = args.leaves
+while args.shape == "random" and leaves < args.leaves:
     if cursor < len(parent):
         node = cursor
         cursor += 1

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cfenv>
 
 // Triangle's header declares its interface for the precision it was built with; the Debian
 // library is built with double. The header sets these itself and wraps its declarations in
@@ -17,6 +18,33 @@ extern "C" {
 
 namespace syb {
 namespace {
+
+//! Puts the floating-point state back as it was when it goes out of scope. Triangle sets the
+//! x87 control word for its exact arithmetic and leaves it set: lower precision, and the
+//! invalid-operation and division-by-zero traps unmasked, so that any later long double
+//! arithmetic in the process (the host's, a scripting runtime's) would die of SIGFPE. The
+//! environment restores the traps and rounding; the control word itself, on x87, the rest.
+class FloatingPointState {
+ public:
+  FloatingPointState() {
+    std::fegetenv(&environment_);
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord_));
+#endif
+  }
+  ~FloatingPointState() {
+    std::fesetenv(&environment_);
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fldcw %0" : : "m"(controlWord_));
+#endif
+  }
+  FloatingPointState(const FloatingPointState&) = delete;
+  FloatingPointState& operator=(const FloatingPointState&) = delete;
+
+ private:
+  std::fenv_t environment_;
+  unsigned short controlWord_ = 0;
+};
 
 // Null arrays and zero counts everywhere; the caller fills what it hands over.
 triangulateio emptyRecord() {
@@ -99,7 +127,13 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
   // Triangle takes its switches as a mutable string.
   char switches[] = "zQPB";
-  triangulate(switches, &in, &out, &voronoi);
+  // Triangle keeps a few globals of its own (its random seed, its arithmetic's error
+  // bounds): one call at a time, whichever thread makes it.
+#pragma omp critical(landweaveTriangle)
+  {
+    const FloatingPointState saved;
+    triangulate(switches, &in, &out, &voronoi);
+  }
 
   copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
 

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "host/Threads.h"
+
 namespace syb {
 
 namespace {
 
 //! Below this many unknowns the level is solved exactly.
 constexpr int kCoarsestSize = 2000;
+//! Rows each thread of a split loop gets at least (see threadsFor).
+constexpr std::size_t kRowsPerThread = 200000;
 //! A coarse level must shrink the problem at least this much to be worth keeping.
 constexpr double kMinReduction = 0.9;
 //! Strength of a coupling, relative to the geometric mean of the two diagonal entries, above
@@ -78,15 +82,38 @@ int aggregateUnknowns(const SparseView& a, const std::vector<double>& diagonal, 
   return count;
 }
 
-//! One Gauss-Seidel sweep on A x = b, forward or backward (A symmetric: column i is row i).
-void gaussSeidel(const SparseView& a, const Eigen::VectorXd& inverseDiagonal,
-                 const Eigen::VectorXd& b, Eigen::VectorXd& x, bool forward) {
+//! One Gauss-Seidel sweep on A x = b, forward or backward (A symmetric: column i is row i),
+//! over every column of the block at once: each column gets the bits a sweep of it alone
+//! gives, and the matrix is read once for all.
+template <typename Block>
+void gaussSeidel(const SparseView& a, const Eigen::VectorXd& inverseDiagonal, const Block& b,
+                 Block& x, bool forward) {
+  constexpr int kColumns = Block::ColsAtCompileTime;
   for (int s = 0; s < a.size; ++s) {
     const int i = forward ? s : a.size - 1 - s;
-    double sum = b[i];
+    double sum[kColumns];
+    for (int c = 0; c < kColumns; ++c) sum[c] = b(i, c);
+    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
+      const int j = a.inner[k];
+      if (j == i) continue;
+      for (int c = 0; c < kColumns; ++c) sum[c] -= a.values[k] * x(j, c);
+    }
+    for (int c = 0; c < kColumns; ++c) x(i, c) = sum[c] * inverseDiagonal[i];
+  }
+}
+
+//! r = b - A x, row i taking a_ij x_j off b_i for ascending j, as Eigen's product does.
+template <typename Block>
+void residualOf(const SparseView& a, const Block& b, const Block& x, Block& r) {
+  constexpr int kColumns = Block::ColsAtCompileTime;
+#pragma omp parallel for num_threads(threadsFor(std::size_t(a.size), kRowsPerThread)) \
+    schedule(static, 1024)
+  for (int i = 0; i < a.size; ++i) {
+    double sum[kColumns];
+    for (int c = 0; c < kColumns; ++c) sum[c] = b(i, c);
     for (int k = a.outer[i]; k < a.outer[i + 1]; ++k)
-      if (a.inner[k] != i) sum -= a.values[k] * x[a.inner[k]];
-    x[i] = sum * inverseDiagonal[i];
+      for (int c = 0; c < kColumns; ++c) sum[c] -= a.values[k] * x(a.inner[k], c);
+    for (int c = 0; c < kColumns; ++c) r(i, c) = sum[c];
   }
 }
 
@@ -276,14 +303,20 @@ bool symmetriseInPlace(Matrix& c) {
 
 //! coarse = P^T fine, entry c summing p_jc fine_j over the rows j of column c of P, ascending,
 //! from zero: the order in which the product with a stored transpose of P accumulates.
-void restrictToCoarse(const Matrix& p, const Eigen::VectorXd& fine, Eigen::VectorXd& coarse) {
+template <typename Block>
+void restrictToCoarse(const Matrix& p, const Block& fine, Block& coarse) {
+  constexpr int kColumns = Block::ColsAtCompileTime;
   const int* outer = p.outerIndexPtr();
   const int* inner = p.innerIndexPtr();
   const double* values = p.valuePtr();
-  for (Eigen::Index c = 0; c < p.cols(); ++c) {
-    double sum = 0.0;
-    for (int k = outer[c]; k < outer[c + 1]; ++k) sum += values[k] * fine[inner[k]];
-    coarse[c] = sum;
+  const Eigen::Index columns = p.cols();
+#pragma omp parallel for num_threads(threadsFor(std::size_t(columns), kRowsPerThread)) \
+    schedule(static, 1024)
+  for (Eigen::Index c = 0; c < columns; ++c) {
+    double sum[kColumns] = {};
+    for (int k = outer[c]; k < outer[c + 1]; ++k)
+      for (int col = 0; col < kColumns; ++col) sum[col] += values[k] * fine(inner[k], col);
+    for (int col = 0; col < kColumns; ++col) coarse(c, col) = sum[col];
   }
 }
 
@@ -338,9 +371,6 @@ bool AggregationMultigrid::coarsen() {
     coarse = std::move(symmetric);
   }
   coarse.makeCompressed();
-  level.residual.resize(a.size);
-  level.coarseRhs.resize(count);
-  level.coarseSolution.resize(count);
 
   levels_.emplace_back();
   Level& next = levels_.back();
@@ -356,21 +386,35 @@ AggregationMultigrid::Vector AggregationMultigrid::solve(const Vector& b) const 
   return x;
 }
 
-void AggregationMultigrid::cycle(std::size_t index, const Vector& b, Vector& x) const {
+AggregationMultigrid::Pair AggregationMultigrid::solve(const Pair& b) const {
+  Pair x = Pair::Zero(b.rows(), 2);
+  cycle(0, b, x);
+  return x;
+}
+
+template <typename Block>
+void AggregationMultigrid::cycle(std::size_t index, const Block& b, Block& x) const {
   if (index + 1 == levels_.size()) {
     x = coarsest_->solve(b);
     return;
   }
   const Level& level = levels_[index];
+  auto& work = level.work<Block>();
+  if (work.residual.rows() != level.view.size) {
+    const Eigen::Index coarse = level.prolongator.cols();
+    work.residual.resize(level.view.size, Block::ColsAtCompileTime);
+    work.coarseRhs.resize(coarse, Block::ColsAtCompileTime);
+    work.coarseSolution.resize(coarse, Block::ColsAtCompileTime);
+  }
   gaussSeidel(level.view, level.inverseDiagonal, b, x, true);
+  residualOf(level.view, b, x, work.residual);
+  restrictToCoarse(level.prolongator, work.residual, work.coarseRhs);
+  work.coarseSolution.setZero();
+  cycle(index + 1, work.coarseRhs, work.coarseSolution);
   // Products written into the work vectors: an expression with a product would first be
   // evaluated into a temporary of the level's size.
-  level.residual.noalias() = b - level.view.map() * x;
-  restrictToCoarse(level.prolongator, level.residual, level.coarseRhs);
-  level.coarseSolution.setZero();
-  cycle(index + 1, level.coarseRhs, level.coarseSolution);
-  level.residual.noalias() = level.prolongator * level.coarseSolution;  // the correction
-  x += level.residual;
+  work.residual.noalias() = level.prolongator * work.coarseSolution;  // the correction
+  x += work.residual;
   gaussSeidel(level.view, level.inverseDiagonal, b, x, false);
 }
 

@@ -5,40 +5,36 @@
 // side is no vertex and moves). So does every node of a connected component that holds no
 // hull node. Every other node moves to the mean of its neighbours' positions, each incident
 // edge counting once (parallel edges count as often as they occur, loops not at all). The
-// positions are solved exactly, as one sparse linear system: the graph Laplacian restricted
-// to the moving nodes, which is symmetric positive definite since each moving node reaches
-// a fixed one. x and y are solved; z is left alone.
+// positions are solved as one sparse linear system: the graph Laplacian restricted to the
+// moving nodes, which is symmetric positive definite since each moving node reaches a fixed
+// one. x and y are solved; z is left alone.
 //
-// Solver: conjugate gradients preconditioned by an aggregation multigrid cycle, warm-started
-// from the current positions, to a relative residual of 1e-10. On a triangulated lattice of
-// a million nodes fixed at its four corners this took 3 s (14 iterations), against 27 s for
-// a sparse LDLT factorisation (1 GB) and 100 s for conjugate gradients with a diagonal
-// preconditioner (3201 iterations); the same lattice of ten million nodes takes about a
-// minute and 5 GB.
+// The solve (RelaxationSolve) is exact to the precision positions are stored in: every
+// moved position ends within 1e-4 of its local edge length of the exact solution. It is
+// warm-started from the current positions and may use several threads; the result is the
+// same for any number of them.
 //
 // The result property is both the input and the output: positions are read from it and
 // written back to it.
 
-#include <Eigen/IterativeLinearSolvers>
 #include <Eigen/Sparse>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
-#include "host/AggregationMultigrid.h"
 #include "host/Algorithm.h"
 #include "host/ConvexHull.h"
 #include "host/Graph.h"
 #include "host/PluginLister.h"
 #include "host/Property.h"
+#include "host/RelaxationSolver.h"
+#include "host/Threads.h"
 
 namespace syb {
 
 namespace {
-
-constexpr double kTolerance = 1e-10;
-constexpr int kMaxIterations = 1000;
 
 //! Exact lexicographic order of plane positions, to find the nodes standing on a hull vertex.
 bool lessXY(const Coord& a, const Coord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
@@ -127,8 +123,11 @@ class Barycenter final : public PropertyAlgorithm {
     // matrix is symmetric, so column n is row n; it is filled column by column in place,
     // without the list of entries and the transposed copy an assembly from triplets needs
     // (together twice the matrix).
-    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(size, 2);
-    Eigen::MatrixXd guess(size, 2);
+    Eigen::MatrixX2d rhs = Eigen::MatrixX2d::Zero(size, 2);
+    Eigen::MatrixX2d guess(size, 2);
+    // The fixed neighbours' positions of each moving node, for its local edge length.
+    std::vector<Eigen::Index> fixedStart(static_cast<std::size_t>(size) + 1, 0);
+    std::vector<Eigen::Vector2d> fixedAt;
     std::vector<unsigned> neighbours;
     //! The moving neighbours of moving node n, ascending, each once per edge to it.
     const auto movingNeighbours = [&](node n) {
@@ -155,8 +154,10 @@ class Barycenter final : public PropertyAlgorithm {
           const Coord& p = layout->getNodeValue(m);
           rhs(column, 0) += p.x;
           rhs(column, 1) += p.y;
+          fixedAt.emplace_back(p.x, p.y);
         }
       }
+      fixedStart[static_cast<std::size_t>(column) + 1] = static_cast<Eigen::Index>(fixedAt.size());
       movingNeighbours(n);
       bool diagonalDone = false;
       for (std::size_t k = 0; k < neighbours.size();) {
@@ -177,15 +178,34 @@ class Barycenter final : public PropertyAlgorithm {
     }
     laplacian.makeCompressed();
 
-    Eigen::ConjugateGradient<Eigen::SparseMatrix<double>, Eigen::Lower | Eigen::Upper,
-                             AggregationMultigrid>
-        solver;
-    solver.setTolerance(kTolerance);
-    solver.setMaxIterations(kMaxIterations);
-    solver.compute(laplacian);
-    if (solver.info() != Eigen::Success) return false;
-    const Eigen::MatrixXd solution = solver.solveWithGuess(rhs, guess);
-    if (solver.info() != Eigen::Success) return false;
+    // The mean length of each moving node's edges, its moving neighbours read from the
+    // matrix (an entry -k for k edges), its fixed ones from their list.
+    const auto localLengths = [&](const Eigen::MatrixX2d& at) {
+      Eigen::VectorXd lengths(size);
+      const int* outer = laplacian.outerIndexPtr();
+      const int* inner = laplacian.innerIndexPtr();
+      const double* values = laplacian.valuePtr();
+#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > 250000)
+      for (Eigen::Index i = 0; i < size; ++i) {
+        double total = 0, degree = 0;
+        for (int k = outer[i]; k < outer[i + 1]; ++k) {
+          if (inner[k] == i) {
+            degree = values[k];
+            continue;
+          }
+          total += -values[k] * (at.row(inner[k]) - at.row(i)).norm();
+        }
+        const auto begin = static_cast<std::size_t>(fixedStart[static_cast<std::size_t>(i)]);
+        const auto end = static_cast<std::size_t>(fixedStart[static_cast<std::size_t>(i) + 1]);
+        for (std::size_t k = begin; k < end; ++k)
+          total += (fixedAt[k] - at.row(i).transpose()).norm();
+        lengths[i] = degree > 0 ? total / degree : 0.0;
+      }
+      return lengths;
+    };
+    Eigen::MatrixX2d solution = guess;
+    int iterations = 0;
+    if (!RelaxationSolve::solve(laplacian, rhs, localLengths, solution, iterations)) return false;
 
     for (Eigen::Index row = 0; row < size; ++row) {
       Coord p = layout->getNodeValue(moving[row]);

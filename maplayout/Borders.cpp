@@ -7,6 +7,7 @@
 // child's ring node, and nested rings stay nested.
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <vector>
@@ -66,9 +67,21 @@ struct RingContext {
   syb::Graph* root;  //!< the input graph: split edges leave every graph
   syb::Graph* grid;
   syb::LayoutProperty* layout;
-  float inner;  //!< depth + 1: a ring node lies at inner / total from the corner
-  float total;  //!< depth + 2
+  std::uint32_t depth;  //!< a ring node lies at (depth + 1) / (depth + 2) from the corner
+  std::vector<RingSplit>* splits;
+  //! The exact positions of the ring nodes, parallel to `splits`: a ring node on an edge
+  //! that deeper rings split before is placed from the exact position of the deeper one,
+  //! so that rounding does not pile up along an edge that carries many rings.
+  std::vector<ExactPoint>* exactPositions;
 };
+
+//! The entry of ring node n in `splits` (ids grow in creation order), else kNoSplit.
+std::uint32_t splitIndexOf(const std::vector<RingSplit>& splits, node n) {
+  const auto it = std::lower_bound(splits.begin(), splits.end(), n,
+                                   [](const RingSplit& s, node m) { return s.ring.id < m.id; });
+  if (it == splits.end() || it->ring != n) return RingSplit::kNoSplit;
+  return static_cast<std::uint32_t>(it - splits.begin());
+}
 
 //! Splits every edge around corner t that lies between the polygon side back to v and the
 //! side on to w, appending the new ring nodes to `ringNodes`. The new edges take the split
@@ -102,9 +115,15 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
 
     const node o = grid->addNode();
     ringNodes.push_back(o);
-    const syb::Coord& farPos = ctx.layout->getNodeValue(far);
-    const syb::Coord& cornerPos = ctx.layout->getNodeValue(t);
-    ctx.layout->setNodeValue(o, (farPos * ctx.inner + cornerPos) / ctx.total);
+    RingSplit record{o, t, far, splitIndexOf(*ctx.splits, far), ctx.depth};
+    const ExactPoint farPos = record.farSplit == RingSplit::kNoSplit
+                                  ? exact(ctx.layout->getNodeValue(far))
+                                  : (*ctx.exactPositions)[record.farSplit];
+    const ExactPoint position =
+        splitPoint(ctx.layout->getNodeValue(t), farPos, record.fraction());
+    ctx.layout->setNodeValue(o, rounded(position));
+    ctx.splits->push_back(record);
+    ctx.exactPositions->push_back(position);
     grid->incidentEdges(far, aroundFar);
     const bool farHasSplit =
         std::find(aroundFar.begin(), aroundFar.end(), split) != aroundFar.end();
@@ -131,14 +150,16 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
   // depths[level] is the depth of the node walked at that level below n: each child one
   // more than its parent, summed step by step as a recursion would.
   std::vector<double> depths;
+  std::vector<ExactPoint> exactPositions = ringPositions(
+      ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
 
   auto ringOf = [&](node current, double d) {
     const std::vector<node> corners =
         cornerNodes(polygonCoords->getNodeValue(current), positionIndex, gridGraph);
     if (corners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
 
-    const RingContext ctx{graph, gridGraph, layout, static_cast<float>(d + 1),
-                          static_cast<float>(d + 2)};
+    const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(d), &ringSplits,
+                          &exactPositions};
     const std::size_t count = corners.size();
     std::vector<node> ringNodes;
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/Property.h"
+#include "maplayout/Diagnostics.h"
 #include "tools/PositionIndex.h"
 
 namespace landweave {
@@ -24,7 +25,7 @@ void gridClean(syb::Graph* graph) {
     }
     if (!graph->isElement(n)) continue;
     if (graph->deg(n) < 2) {
-      std::cerr << "del node deg < 2" << std::endl;
+      diagnostics() << "del node deg < 2" << std::endl;
       graph->delNode(n, true);
       continue;
     }

@@ -1,17 +1,26 @@
 // Label paths: for every region, the Voronoi skeleton of its polygon's points gives a medial
 // path, along which either a straight box or a thinned, nearly straight run is chosen.
+//
+// Regions only read the map and build graphs of their own, so they are placed on several
+// threads; their label paths are written, and their diagnostics printed, afterwards in the
+// tree's node order, as a run on one thread would.
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "grid/VoronoiGridBuilder.h"
 #include "host/Graph.h"
 #include "host/Property.h"
+#include "host/Threads.h"
 #include "host/Vector.h"
+#include "maplayout/Diagnostics.h"
 #include "maplayout/GridClean.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/MedialPath.h"
@@ -180,17 +189,45 @@ void MapLayout::labelize() {
   auto* labelSizes = requireProperty<syb::DoubleVectorProperty>(graph, "viewLabelPathsSize");
   auto* labels = requireProperty<syb::StringProperty>(graph, "viewLabel");
 
-  for (syb::node n : treeGraph->nodes()) {
-    const std::vector<syb::Coord>& polygon = polygons->getNodeValue(n);
-    if (polygon.size() <= MIN_LABELLED_POLYGON) {
-      std::cerr << "e" << std::flush;
-      continue;
+  //! What placing one region left: its label, the diagnostics it wrote, what it threw.
+  struct Outcome {
+    std::optional<LabelPath> label;
+    std::string diagnostics;
+    std::exception_ptr stopped;
+  };
+  const std::vector<syb::node> nodes(treeGraph->nodes().begin(), treeGraph->nodes().end());
+  std::vector<Outcome> outcomes(nodes.size());
+  const auto count = static_cast<long>(nodes.size());
+#pragma omp parallel for num_threads(syb::threadCount()) schedule(dynamic, 8) if (count > 64)
+  for (long i = 0; i < count; ++i) {
+    const syb::node n = nodes[static_cast<std::size_t>(i)];
+    Outcome& outcome = outcomes[static_cast<std::size_t>(i)];
+    std::ostringstream written;
+    const DiagnosticsCapture capture(written);
+    try {
+      const std::vector<syb::Coord>& polygon = polygons->getNodeValue(n);
+      if (polygon.size() <= MIN_LABELLED_POLYGON) {
+        diagnostics() << "e" << std::flush;
+      } else {
+        const double labelLength =
+            std::max(1.0, static_cast<double>(labels->getNodeValue(n).size()));
+        LabelPath label;
+        if (placeLabel(polygon, labelLength, label)) outcome.label = std::move(label);
+      }
+    } catch (...) {
+      outcome.stopped = std::current_exception();
     }
-    const double labelLength = std::max(1.0, static_cast<double>(labels->getNodeValue(n).size()));
-    LabelPath label;
-    if (!placeLabel(polygon, labelLength, label)) continue;
-    labelPaths->setNodeValue(n, label.points);
-    labelSizes->setNodeValue(n, label.sizes);
+    outcome.diagnostics = written.str();
+  }
+
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    Outcome& outcome = outcomes[i];
+    if (!outcome.diagnostics.empty()) std::cerr << outcome.diagnostics << std::flush;
+    // A run on one thread stops at the first region that cannot go on.
+    if (outcome.stopped) std::rethrow_exception(outcome.stopped);
+    if (!outcome.label) continue;
+    labelPaths->setNodeValue(nodes[i], outcome.label->points);
+    labelSizes->setNodeValue(nodes[i], outcome.label->sizes);
   }
 }
 

@@ -287,6 +287,8 @@ void MapLayout::finishGrid() {
   std::cout << "barycenter layout : " << std::flush;
   returnFreeMemory();
   relaxGrid();
+  placeRingNodes();
+  ringSplits = {};
   std::cout << "[completed]" << std::endl;
   layout->computeEmbedding(gridGraph);
 }

@@ -35,6 +35,7 @@
 #include "host/Property.h"
 #include "host/Vector.h"
 #include "maplayout/Parameters.h"
+#include "maplayout/RingSplit.h"
 #include "tools/PositionIndex.h"
 
 namespace landweave {
@@ -92,6 +93,9 @@ class MapLayout : public syb::Algorithm {
   void checkAllPolygons();
   //! Builds the border ring of every inner node below n.
   void dfsExpand(syb::Graph* tree, syb::node n, double depth);
+  //! Puts every ring node back at its fraction of the edge it split, between the relaxed
+  //! positions of that edge's ends (see RingSplit).
+  void placeRingNodes();
   //! Adds chords inside the grid's bounded faces until they are triangles.
   void triangulate();
   //! Label paths of every region with more than five polygon points.
@@ -127,6 +131,8 @@ class MapLayout : public syb::Algorithm {
   std::vector<syb::Vec2f> curvePoints;
   std::map<syb::node, std::vector<syb::node>> borderRings;
   std::map<syb::node, std::vector<syb::node>> outerRings;
+  //! Every ring node made by dfsExpand, in creation order, with the edge it split.
+  std::vector<RingSplit> ringSplits;
   syb::LayoutProperty* layout = nullptr;
   syb::CoordVectorProperty* polygonCoords = nullptr;
   syb::Graph* treeGraph = nullptr;

@@ -8,6 +8,7 @@
 #include "host/Iterator.h"
 #include "host/Property.h"
 #include "host/TreeTools.h"
+#include "maplayout/Diagnostics.h"
 #include "maplayout/RunStopped.h"
 
 namespace landweave {
@@ -61,7 +62,7 @@ std::vector<syb::node> medialPath(syb::Graph* g, const Outline& outline) {
   // such, whatever the measure makes of an empty tree.
   const syb::node root = tree ? tree->getSource() : syb::node();
   if (!root.isValid()) {
-    std::cerr << "Bad root : " << std::endl;
+    diagnostics() << "Bad root : " << std::endl;
     return {};
   }
 
@@ -71,7 +72,7 @@ std::vector<syb::node> medialPath(syb::Graph* g, const Outline& outline) {
   syb::DoubleProperty depth(tree);
   std::string message;
   if (!tree->applyPropertyAlgorithm("Weighted Depth", &depth, message, nullptr, nullptr)) {
-    std::cerr << "[ERROR]: depth : " << message << std::endl;
+    diagnostics() << "[ERROR]: depth : " << message << std::endl;
     throw RunStopped("depth : " + message);
   }
 

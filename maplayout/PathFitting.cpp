@@ -7,6 +7,7 @@
 
 #include "host/Iterator.h"
 #include "host/Property.h"
+#include "maplayout/Diagnostics.h"
 #include "maplayout/RunStopped.h"
 
 namespace landweave {
@@ -172,7 +173,7 @@ double bestBox(syb::Graph* g, const std::vector<syb::node>& path, const Outline&
   double best = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!g->isElement(path[i])) {
-      std::cerr << "CAAAAAAA" << std::endl;
+      diagnostics() << "CAAAAAAA" << std::endl;
       return 0;
     }
     for (std::size_t j = i; j < path.size(); ++j) {
@@ -212,7 +213,7 @@ std::vector<syb::node> bestRunOf(syb::Graph* g, const std::vector<syb::node>& pa
       const syb::Coord p = layout->getNodeValue(path[i]);
       const bool startTooClose = a.dist(prev) < RUN_MIN_STEP;
       if (startTooClose || p.dist(prev) < RUN_MIN_STEP) {
-        std::cerr << "III" << '\n' << prev << "  " << (startTooClose ? a : p) << std::endl;
+        diagnostics() << "III" << '\n' << prev << "  " << (startTooClose ? a : p) << std::endl;
         throw RunStopped("coincident points on the medial path");
       }
       const double c = minDist(path[i], g, outline);
@@ -263,7 +264,7 @@ std::vector<syb::node> pathCleaner2(syb::Graph* g, const std::vector<syb::node>&
 std::vector<syb::node> pathCleaner(syb::Graph* g, const std::vector<syb::node>& run) {
   const std::size_t n = run.size();
   if (n < 2) {
-    std::cerr << "INVALID PATH" << std::endl;
+    diagnostics() << "INVALID PATH" << std::endl;
     return {};
   }
   const syb::LayoutProperty* layout = positions(g);

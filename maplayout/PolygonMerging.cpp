@@ -1,9 +1,12 @@
 // Inner regions: the union of the children's regions, merged one child after the other,
-// children first.
+// children first. A node with many children keeps its union as a SiblingMerge, so that
+// each child costs what its own polygon costs, not what the union has grown to.
+
+#include <optional>
 
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
-#include "tools/MergePolygon.h"
+#include "tools/SiblingMerge.h"
 
 namespace landweave {
 
@@ -13,17 +16,15 @@ void MapLayout::dfsMerging(syb::Graph* tree, node n) {
   auto* polygons = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords");
   postOrder(tree, n, [&](node v, unsigned) {
     if (tree->outdeg(v) == 0) return;
-    std::vector<syb::Coord> merged;
-    bool first = true;
+    std::optional<SiblingMerge> merged;
     for (node c : syb::range(tree->getOutNodes(v))) {
-      if (first) {
-        merged = polygons->getNodeValue(c);
-        first = false;
+      if (!merged) {
+        merged.emplace(polygons->getNodeValue(c));
       } else {
-        merged = mergePolygon(merged, polygons->getNodeValue(c));
+        merged->merge(polygons->getNodeValue(c));
       }
     }
-    polygons->setNodeValue(v, merged);
+    polygons->setNodeValue(v, merged->ring());
   });
 }
 

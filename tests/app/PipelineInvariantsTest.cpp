@@ -291,5 +291,34 @@ TEST(PipelineInvariants, RandomTreeOfTwoThousandLeavesGivesASoundMap) {
   expectLabelledMap(labels);
 }
 
+//! A root above a chain of single children ending in one leaf: `length` nodes in all.
+TreeData chain(unsigned length) {
+  TreeData tree;
+  tree.source = "chain";
+  for (unsigned i = 0; i < length; ++i) {
+    TreeRecord record;
+    record.id = std::to_string(i);
+    if (i > 0) record.parent = std::to_string(i - 1);
+    record.name = "n" + std::to_string(i);
+    record.hasName = true;
+    if (i + 1 == length) record.weight = 1.0;
+    tree.records.push_back(record);
+  }
+  return tree;
+}
+
+class PipelineChain : public ::testing::TestWithParam<unsigned> {};
+
+// Every level of a chain nests one more ring into the leaf's one cell.
+TEST_P(PipelineChain, EveryNodeOfAChainEndingInOneLeafGetsItsRegion) {
+  const test::PipelineRun run = test::runPipeline(chain(GetParam()));
+  const RegionReport report = checkRegions(run);
+  std::cout << "chain of " << GetParam() << ": " << report << std::endl;
+  EXPECT_EQ(report.nodes, GetParam());
+  expectSoundMap(run, report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PipelineChain, ::testing::Values(2u, 12u, 13u, 50u, 5000u));
+
 }  // namespace
 }  // namespace landweave

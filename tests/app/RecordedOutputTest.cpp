@@ -1,5 +1,7 @@
-// The property dump of a fixed tree, compared with the one recorded before the pipeline was
-// tuned for speed: optimisations must not change a single byte of the output.
+// The property dump of a fixed tree, compared with the one recorded when the relaxation
+// was set to stop at the precision positions are stored in: optimisations must not change a
+// single byte of the output. (The relaxed positions themselves are checked against an
+// exact solve in the host's tests.)
 
 #include <gtest/gtest.h>
 

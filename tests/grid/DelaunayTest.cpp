@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -187,6 +189,24 @@ TEST(RunTriangle, RandomSitesGiveTheDelaunayTriangulation) {
     expectDelaunay(sites, triangles);
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST(RunTriangle, LeavesTheFloatingPointControlWordAsItWas) {
+  const auto controlWord = [] {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+  };
+  const unsigned short before = controlWord();
+  std::vector<std::array<unsigned, 3>> triangles;
+  runTriangle({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, triangles);
+  ASSERT_FALSE(triangles.empty());
+  EXPECT_EQ(controlWord(), before);
+  // With the traps left unmasked this would end the test program.
+  volatile long double zero = 0;
+  EXPECT_TRUE(std::isnan(static_cast<double>(zero / zero)));
+}
+#endif
 
 TEST(CopyToTriangleList, AppendsConsecutiveTriples) {
   const int flat[] = {0, 1, 2, 5, 4, 3, 9, 8, 7};

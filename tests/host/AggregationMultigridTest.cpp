@@ -425,6 +425,22 @@ TEST_P(AggregationMultigridMatchesExpressions, CycleIsBitIdentical) {
   }
 }
 
+TEST_P(AggregationMultigridMatchesExpressions, TwoColumnsGiveTheBitsOfEachColumnAlone) {
+  const Matrix a = GetParam().build();
+  AggregationMultigrid multigrid;
+  multigrid.compute(a);
+  std::mt19937 random(17);
+  std::normal_distribution<double> normal;
+  AggregationMultigrid::Pair b(a.rows(), 2);
+  for (Eigen::Index i = 0; i < b.rows(); ++i) b(i, 0) = normal(random), b(i, 1) = normal(random);
+  const AggregationMultigrid::Pair both = multigrid.solve(b);
+  for (int c = 0; c < 2; ++c) {
+    const Vector alone = multigrid.solve(Vector(b.col(c)));
+    const Vector column = both.col(c);
+    EXPECT_TRUE(sameBits(column.data(), alone.data(), alone.size())) << "column " << c;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, AggregationMultigridMatchesExpressions,
                          ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {

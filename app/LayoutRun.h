@@ -1,0 +1,47 @@
+#pragma once
+// One layout of a tree through the "Landweave" plug-in, as the command and the Python module
+// run it: the plug-in is loaded by name from a folder, given the graph built from the tree and
+// its parameters, and run with its progress text sent where the caller says.
+
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/GraphBuilder.h"
+#include "app/ProgressWatcher.h"
+#include "app/TreeData.h"
+
+namespace landweave {
+
+//! The layout could not be done: the plug-in is missing, refused the graph or failed.
+struct LayoutFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct LayoutRequest {
+  std::string pluginFolder;
+  int discretisation = 100;
+  //! False keeps the layout's grid in the graph.
+  bool cleanup = true;
+  //! The plug-in's "glyphdata" parameter: whether the glyph rendering data is written.
+  bool glyphData = true;
+  //! The plug-in's "exactareas" parameter.
+  bool exactAreas = false;
+  //! How many threads the layout may use; 0: every hardware thread.
+  unsigned threads = 0;
+};
+
+struct LaidOutTree {
+  BuiltTree built;
+  std::vector<PhaseRecord> phases;
+  double seconds = 0;
+};
+
+//! Builds the graph of `tree` (already validated) and lays it out. The plug-in's standard
+//! output goes to `progress` and its standard error to `diagnostics` while it runs (null
+//! swallows either). Throws LayoutFailed with a message naming `tree.source`.
+LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, std::streambuf* progress,
+                      std::streambuf* diagnostics);
+
+}  // namespace landweave
