@@ -204,7 +204,8 @@ int runLandweave(const Options& options) {
     writeAtomically(path, [&](std::ostream& out) { writePropertyJson(out, tree, built); });
   }
   MapData map;
-  if (mapOutputs) map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
+  if (mapOutputs)
+    map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
   for (const auto& [path, kind] : outputs) {
     if (kind == OutputKind::Json) continue;
     writeAtomically(path, [&, kind = kind](std::ostream& out) {

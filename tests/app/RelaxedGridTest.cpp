@@ -1,8 +1,9 @@
-// End-to-end: the grid as the relaxation leaves it, the grid kept (no cleanup). Every node
-// that moved must sit at the mean of its neighbours' positions, within a ten-thousandth of
-// its local edge length: the precision positions are stored in, and no more, is what the
-// relaxation owes. The fixed nodes are found here on their own, from the hull and the
-// components, so a solver that fixed or moved the wrong nodes fails too.
+// End-to-end: the grid as the relaxation leaves it, the grid kept (no cleanup), before the
+// ring nodes go back to their fractions of the edges they split. Every node that moved must
+// sit at the mean of its neighbours' positions, within a ten-thousandth of its local edge
+// length: the precision positions are stored in, and no more, is what the relaxation owes.
+// The fixed nodes are found here on their own, from the hull and the components, so a
+// solver that fixed or moved the wrong nodes fails too.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,10 @@ RelaxationReport relaxedReport(const TreeData& tree, int discretisation) {
     layout.placeLeaves();
     layout.buildGrid();
     layout.buildRegions();
-    layout.finishGrid();
+    // finishGrid up to the relaxation: the hull embeds the whole grid first.
+    layout.closeHull();
+    layout.triangulate();
+    layout.relaxGrid();
   }
   syb::Graph* relaxed = nullptr;
   for (syb::Graph* sg : layout.gridGraph->subGraphs())
