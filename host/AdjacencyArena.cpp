@@ -21,6 +21,17 @@ constexpr std::array<std::uint64_t, kClasses> capacities() {
 constexpr std::array<std::uint64_t, kClasses> kCapacity = capacities();
 static_assert(kCapacity[kClasses - 1] > UINT32_MAX, "the classes reach every list size");
 
+//! The smallest class whose blocks hold `size` edges.
+unsigned fittingClass(std::size_t size) {
+  if (size <= kExact) return static_cast<unsigned>(size);
+  unsigned c = kExact;
+  while (kCapacity[c] < size) ++c;
+  return c;
+}
+
+//! Below this many slots the array is never rebuilt: it costs more than it frees.
+constexpr std::size_t kMinCompactSlots = 4096;
+
 }  // namespace
 
 AdjacencyArena::AdjacencyArena() : freeHeads_(kClasses, kNone) {}
@@ -45,6 +56,7 @@ std::uint32_t AdjacencyArena::allocate(unsigned c) {
   if (freeHeads_[c] != kNone) {
     const std::uint32_t offset = freeHeads_[c];
     freeHeads_[c] = slots_[offset].id;
+    freeSlots_ -= kCapacity[c];
     return offset;
   }
   const std::size_t offset = slots_.size();
@@ -60,6 +72,29 @@ void AdjacencyArena::release(std::uint32_t offset, unsigned c) {
   if (c == 0) return;
   slots_[offset] = edge(freeHeads_[c]);
   freeHeads_[c] = offset;
+  freeSlots_ += kCapacity[c];
+}
+
+void AdjacencyArena::compactIfSparse() {
+  if (slots_.size() < kMinCompactSlots || freeSlots_ * 3 < slots_.size()) return;
+  std::size_t needed = 0;
+  for (const List& list : lists_) needed += kCapacity[fittingClass(list.size)];
+  std::vector<edge> packed;
+  // The room reserved so far stays reserved (untouched room costs no memory).
+  packed.reserve(std::max(needed, slots_.capacity()));
+  for (std::size_t id = 0; id < lists_.size(); ++id) {
+    List& list = lists_[id];
+    const unsigned c = fittingClass(list.size);
+    const std::size_t offset = packed.size();
+    packed.insert(packed.end(), slots_.begin() + list.offset,
+                  slots_.begin() + list.offset + list.size);
+    packed.resize(offset + kCapacity[c]);
+    list.offset = static_cast<std::uint32_t>(offset);
+    classes_[id] = static_cast<std::uint8_t>(c);
+  }
+  slots_ = std::move(packed);
+  std::fill(freeHeads_.begin(), freeHeads_.end(), kNone);
+  freeSlots_ = 0;
 }
 
 void AdjacencyArena::append(node n, edge e) {
@@ -72,6 +107,9 @@ void AdjacencyArena::append(node n, edge e) {
     release(list.offset, c);
     list.offset = offset;
     classes_[n.id] = static_cast<std::uint8_t>(c + 1);
+    slots_[list.offset + list.size++] = e;
+    compactIfSparse();
+    return;
   }
   slots_[list.offset + list.size++] = e;
 }
@@ -99,6 +137,7 @@ void AdjacencyArena::clear(node n) {
   release(lists_[n.id].offset, classes_[n.id]);
   lists_[n.id] = List();
   classes_[n.id] = 0;
+  compactIfSparse();
 }
 
 }  // namespace syb

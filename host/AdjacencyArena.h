@@ -8,7 +8,10 @@
 //   exact from 0 to 12 edges, growing by half beyond.
 // A list that outgrows its block moves to a block of the next class; freed blocks are kept
 // on one free list per class (threaded through their first slot) and reused before the
-// array grows. A grid node of 6 to 10 edges thus costs 9 bytes plus 4 per edge, against a
+// array grows. Once a third of the array is free blocks, it is rebuilt with every list in
+// a block that fits it, in node order (a grid's nodes grow one edge at a time and leave a
+// trail of small free blocks behind them: a third of the array at the end of the grid
+// phase). A grid node of 6 to 10 edges thus costs 9 bytes plus 4 per edge, against a
 // vector header, an allocation and its rounding for a vector per node.
 
 #include <algorithm>
@@ -78,11 +81,15 @@ class AdjacencyArena {
   //! The first slot of a free block of class c, taken off its free list or newly added.
   std::uint32_t allocate(unsigned c);
   void release(std::uint32_t offset, unsigned c);
+  //! Rebuilds the array without free blocks once they are a third of it.
+  void compactIfSparse();
 
   std::vector<edge> slots_;
   std::vector<List> lists_;
   std::vector<std::uint8_t> classes_;
   std::vector<std::uint32_t> freeHeads_;
+  //! Slots in free blocks.
+  std::size_t freeSlots_ = 0;
 };
 
 }  // namespace syb

@@ -14,7 +14,9 @@
 //   and 4 per edge (16) plus a bit per id;
 // - a subgraph: its element lists (16 plus a bit per id); a clone shares its parent's lists
 //   until one of the two changes, so a clone costs the bits only.
-// The root, the grid and the relaxation's copy of the grid thus hold about 90 bytes.
+// The root, the grid and the relaxation's copy of the grid thus hold about 100 bytes per
+// grid node: at 10,000 leaves, 1.1 million grid nodes, 35 MB of edge ends (deleted edges'
+// ids included), 38 MB of arena and 36 MB of element lists.
 //
 // Rules the phases rely on:
 // - a new edge is appended to the end of both ends' adjacency lists; removing an edge keeps

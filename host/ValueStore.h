@@ -148,7 +148,8 @@ class ValueStore {
   //! From one byte per id to a plain array of values.
   void widen() {
     values_.assign(codes_.size(), Cell{default_});
-    for (std::size_t id = 0; id < codes_.size(); ++id) values_[id].value = palette_[codes_[id]].value;
+    for (std::size_t id = 0; id < codes_.size(); ++id)
+      values_[id].value = palette_[codes_[id]].value;
     codes_ = {};
     palette_.clear();
     mode_ = Mode::Plain;
