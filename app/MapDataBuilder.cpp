@@ -28,6 +28,7 @@ MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
   const auto* polygons = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords");
   const auto* borders = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
   const auto* bands = propertyOf<syb::CoordVectorProperty>(g, "viewTriangles");
+  const auto* texCoords = propertyOf<syb::DoubleVectorProperty>(g, "viewBorderPolygonTexCoords");
   const auto* paths = propertyOf<syb::CoordVectorProperty>(g, "viewLabelPaths");
   const auto* pathSizes = propertyOf<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
   const auto* weights = propertyOf<syb::DoubleProperty>(g, "size");
@@ -76,6 +77,7 @@ MapData buildMapData(const TreeData& tree, const BuiltTree& built) {
     if (polygons) region.polygon = toPoints(polygons->getNodeValue(n));
     if (borders) region.innerBorder = toPoints(borders->getNodeValue(n));
     if (bands) region.bandTriangles = toPoints(bands->getNodeValue(n));
+    if (texCoords) region.bandTexCoords = texCoords->getNodeValue(n);
     if (paths) region.labelPath = toPoints(paths->getNodeValue(n));
     if (pathSizes) region.labelSizes = pathSizes->getNodeValue(n);
     const int index = static_cast<int>(map.regions.size());
