@@ -1,6 +1,17 @@
 // The view: which point of the map is at the centre of the canvas, and how many pixels a
 // quantum takes. Map coordinates are quanta, x to the right and y downwards.
 
+//! The side of the smallest leaf's box, which the deepest zoom lets fill the screen.
+function smallestLeaf(model) {
+  let smallest = Infinity;
+  for (let r = 0; r < model.count; ++r) {
+    if (!model.leaf[r]) continue;
+    const side = Math.max(model.box[4 * r + 2] - model.box[4 * r], model.box[4 * r + 3] - model.box[4 * r + 1]);
+    if (side > 0 && side < smallest) smallest = side;
+  }
+  return Number.isFinite(smallest) ? smallest : Math.max(model.width, model.height, 1);
+}
+
 export class Camera {
   constructor(model) {
     this.width = model.width || 1;
@@ -10,19 +21,7 @@ export class Camera {
     this.cx = this.width / 2;
     this.cy = this.height / 2;
     this.scale = 1;
-    this.maxZoom = 4;
-    this.setMaxZoom(model);
-  }
-
-  setMaxZoom(model) {
-    // Deep enough that the smallest leaf can fill the screen.
-    let smallest = Infinity;
-    for (let r = 0; r < model.count; ++r) {
-      if (!model.leaf[r]) continue;
-      const side = Math.max(model.box[4 * r + 2] - model.box[4 * r], model.box[4 * r + 3] - model.box[4 * r + 1]);
-      if (side > 0 && side < smallest) smallest = side;
-    }
-    this.smallestLeaf = Number.isFinite(smallest) ? smallest : Math.max(this.width, this.height);
+    this.smallestLeaf = smallestLeaf(model);
   }
 
   resize(screenWidth, screenHeight) {

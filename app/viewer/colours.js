@@ -25,26 +25,29 @@ export function labelColour(model, r) {
 }
 
 //! Colours as small palettes, each region pointing into them, so that a frame fills all the
-//! regions of one colour with one call.
+//! regions of one colour with one call. A colour depends on the subtree, the depth and the
+//! place among siblings (modulo 3) only: each is worked out once.
 export function buildPalette(model) {
   const fills = [];
   const bands = [];
   const fillIndex = new Uint16Array(model.count);
   const bandIndex = new Uint16Array(model.count);
-  const known = new Map();
-  const intern = (list, colour) => {
-    const key = `${list === fills ? 'f' : 'b'}${colour}`;
-    let index = known.get(key);
-    if (index === undefined) {
-      index = list.length;
-      list.push(colour);
-      known.set(key, index);
-    }
-    return index;
-  };
+  const fillKeys = new Map();
+  const bandKeys = new Map();
   for (let r = 0; r < model.count; ++r) {
-    fillIndex[r] = intern(fills, fillColour(model, r));
-    bandIndex[r] = intern(bands, bandColour(model, r));
+    const fillKey = `${model.top[r]} ${model.depth[r]} ${model.rank[r] % 3}`;
+    let fill = fillKeys.get(fillKey);
+    if (fill === undefined) {
+      fill = fills.push(fillColour(model, r)) - 1;
+      fillKeys.set(fillKey, fill);
+    }
+    fillIndex[r] = fill;
+    let band = bandKeys.get(model.top[r]);
+    if (band === undefined) {
+      band = bands.push(bandColour(model, r)) - 1;
+      bandKeys.set(model.top[r], band);
+    }
+    bandIndex[r] = band;
   }
   return { fills, bands, fillIndex, bandIndex };
 }

@@ -36,9 +36,12 @@ class Reader {
 
   text(decoder) {
     const length = this.unsigned();
-    const value = decoder.decode(this.bytes.subarray(this.at, this.at + length));
+    const bytes = this.bytes.subarray(this.at, this.at + length);
     this.at += length;
-    return value;
+    // Most names are ASCII, which needs no decoder.
+    let ascii = true;
+    for (let i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
+    return ascii && length < 4096 ? String.fromCharCode.apply(null, bytes) : decoder.decode(bytes);
   }
 
   stream() {
@@ -62,57 +65,84 @@ export async function unpackPayload(text) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-//! The vertex numbering of streams 4 and 5: every code gives back a vertex's position.
-class VertexReader {
-  constructor(codes, positions) {
-    this.codes = codes;
-    this.positions = positions;
-    this.xs = [];
-    this.ys = [];
-    this.recent = new Int32Array(RECENT);
-    this.used = 0;
-    this.lastX = 0;
-    this.lastY = 0;
-  }
-
-  //! Writes the next vertex's x and y into out at index k.
-  next(out, k) {
-    const code = this.codes.unsigned();
+//! Streams 4 and 5 read into polygonXY: every code names a vertex, new (its position next in
+//! stream 5), in the recent list, or further back. One loop with the varints read inline: this
+//! is most of the page's start-up.
+function readVertices(codes, positions, polygonXY) {
+  const cb = codes.bytes;
+  let ca = codes.at;
+  const pb = positions.bytes;
+  let pa = positions.at;
+  let xs = new Int32Array(1 << 16);
+  let ys = new Int32Array(1 << 16);
+  let vertices = 0;
+  const recent = new Int32Array(RECENT);
+  let used = 0;
+  let x = 0;
+  let y = 0;
+  const signed = () => {
+    let z = 0;
+    let scale = 1;
+    for (;;) {
+      const b = pb[pa++];
+      z += (b & 0x7f) * scale;
+      if (b < 0x80) break;
+      scale *= 128;
+    }
+    return z % 2 === 0 ? z / 2 : -(z + 1) / 2;
+  };
+  const read = (out, k) => {
+    let code = cb[ca++];
+    if (code >= 0x80) {
+      code &= 0x7f;
+      let scale = 128;
+      for (;;) {
+        const b = cb[ca++];
+        code += (b & 0x7f) * scale;
+        if (b < 0x80) break;
+        scale *= 128;
+      }
+    }
     let vertex;
+    let place;
     if (code === 0) {
-      this.lastX += this.positions.signed();
-      this.lastY += this.positions.signed();
-      vertex = this.xs.length;
-      this.xs.push(this.lastX);
-      this.ys.push(this.lastY);
+      x += signed();
+      y += signed();
+      if (vertices === xs.length) {
+        const grownX = new Int32Array(2 * xs.length);
+        const grownY = new Int32Array(2 * ys.length);
+        grownX.set(xs);
+        grownY.set(ys);
+        xs = grownX;
+        ys = grownY;
+      }
+      vertex = vertices++;
+      xs[vertex] = x;
+      ys[vertex] = y;
+      place = used < RECENT ? used++ : RECENT - 1;
     } else if (code <= RECENT) {
-      vertex = this.recent[code - 1];
+      place = code - 1;
+      vertex = recent[place];
     } else {
-      vertex = this.xs.length - 1 - (code - RECENT - 1);
+      // Further back than the recent list, so not in it.
+      vertex = vertices - 1 - (code - RECENT - 1);
+      place = used < RECENT ? used++ : RECENT - 1;
     }
-    this.touch(vertex);
-    out[k] = this.xs[vertex];
-    out[k + 1] = this.ys[vertex];
-  }
-
-  touch(vertex) {
-    const recent = this.recent;
-    let place = 0;
-    while (place < this.used && recent[place] !== vertex) ++place;
-    if (place === this.used) {
-      if (this.used < RECENT) ++this.used;
-      place = this.used - 1;
-    }
-    for (let k = place; k > 0; --k) recent[k] = recent[k - 1];
+    for (let i = place; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = vertex;
-  }
+    out[k] = xs[vertex];
+    out[k + 1] = ys[vertex];
+  };
+  for (let k = 0; k < polygonXY.length; k += 2) read(polygonXY, k);
+  if (ca !== codes.end || pa !== positions.end) throw new Error('map data: vertex streams do not match');
 }
 
 //! The decoded map. Per region r: parent[r] (-1 for the root), leaf[r], depth[r], weight[r],
 //! names[r]; its polygon is points polygonStart[r] .. polygonStart[r + 1] of polygonXY (x, y
-//! pairs); its band triangles are bandStart[r] .. bandStart[r + 1], three corners each in
-//! bandXY, with bandInner[t] set when the second corner lies on the inner edge; its label
-//! path is points labelStart[r] .. labelStart[r + 1] of labelXY, of half-height labelSize[r].
+//! pairs); its band triangles are bandStart[r] .. bandStart[r + 1], their corners given by
+//! decodeBand, with bandInner[t] set when the second corner lies on the inner edge, and
+//! bandWidth[r] the band's mean width; its label path is points labelStart[r] ..
+//! labelStart[r + 1] of labelXY, of half-height labelSize[r].
 export function decodeMap(bytes) {
   const head = new Reader(bytes);
   const magic = String.fromCharCode(...bytes.subarray(0, 4));
@@ -129,6 +159,8 @@ export function decodeMap(bytes) {
   const weights = head.stream();
   const codes = head.stream();
   const positions = head.stream();
+  const bandCodes = head.stream();
+  const bandPoints = head.stream();
   const flags = head.stream();
   const labels = head.stream();
 
@@ -137,6 +169,9 @@ export function decodeMap(bytes) {
   const depth = new Uint16Array(count);
   const polygonStart = new Uint32Array(count + 1);
   const bandStart = new Uint32Array(count + 1);
+  const bandCodeStart = new Uint32Array(count + 1);
+  const bandPointStart = new Uint32Array(count + 1);
+  const bandWidth = new Float32Array(count);
   const labelStart = new Uint32Array(count + 1);
   for (let r = 0; r < count; ++r) {
     const distance = structure.unsigned();
@@ -145,6 +180,9 @@ export function decodeMap(bytes) {
     leaf[r] = structure.unsigned() & 1;
     polygonStart[r + 1] = polygonStart[r] + structure.unsigned();
     bandStart[r + 1] = bandStart[r] + structure.unsigned();
+    bandCodeStart[r + 1] = bandCodeStart[r] + structure.unsigned();
+    bandPointStart[r + 1] = bandPointStart[r] + structure.unsigned();
+    bandWidth[r] = structure.unsigned();
     labelStart[r + 1] = labelStart[r] + structure.unsigned();
   }
 
@@ -157,12 +195,7 @@ export function decodeMap(bytes) {
   }
 
   const polygonXY = new Float32Array(2 * polygonStart[count]);
-  const bandXY = new Float32Array(6 * bandStart[count]);
-  const vertices = new VertexReader(codes, positions);
-  for (let r = 0; r < count; ++r) {
-    for (let p = polygonStart[r]; p < polygonStart[r + 1]; ++p) vertices.next(polygonXY, 2 * p);
-    for (let c = 3 * bandStart[r]; c < 3 * bandStart[r + 1]; ++c) vertices.next(bandXY, 2 * c);
-  }
+  readVertices(codes, positions, polygonXY);
 
   const triangles = bandStart[count];
   const bandInner = new Uint8Array(triangles);
@@ -187,6 +220,79 @@ export function decodeMap(bytes) {
 
   return {
     unit, left, top, width, height, count, parent, leaf, depth, weight, names: regionNames,
-    polygonStart, polygonXY, bandStart, bandXY, bandInner, labelStart, labelXY, labelSize,
+    polygonStart, polygonXY, bandStart, bandInner, bandWidth, labelStart, labelXY, labelSize,
+    bandStreams: { codes: bandCodes, points: bandPoints, codeStart: bandCodeStart, pointStart: bandPointStart },
   };
+}
+
+//! The corners of r's band triangles, x and y of three corners per triangle (streams 6 and 7).
+export function decodeBand(map, r) {
+  const { codes, points, codeStart, pointStart } = map.bandStreams;
+  const cb = codes.bytes;
+  let ca = codes.at + codeStart[r];
+  const pb = points.bytes;
+  let pa = points.at + pointStart[r];
+  const xy = new Float32Array(6 * (map.bandStart[r + 1] - map.bandStart[r]));
+  const own = map.polygonStart[r];
+  const ownPoints = map.polygonStart[r + 1] - own;
+  const ring = map.polygonXY;
+  // Items: the region's polygon points, then its band points.
+  const bandXs = [];
+  const bandYs = [];
+  const recent = new Int32Array(RECENT);
+  let used = 0;
+  let x = ring[2 * own];
+  let y = ring[2 * own + 1];
+  let lastOwn = 0;
+  const varint = (bytes, at) => {
+    let value = 0;
+    let scale = 1;
+    for (;;) {
+      const b = bytes[at++];
+      value += (b & 0x7f) * scale;
+      if (b < 0x80) return [value, at];
+      scale *= 128;
+    }
+  };
+  const unzig = (z) => (z % 2 === 0 ? z / 2 : -(z + 1) / 2);
+  for (let k = 0; k < xy.length; k += 2) {
+    let code;
+    [code, ca] = varint(cb, ca);
+    let item;
+    let place;
+    if (code === 0) {
+      let d;
+      [d, pa] = varint(pb, pa);
+      x += unzig(d);
+      [d, pa] = varint(pb, pa);
+      y += unzig(d);
+      item = ownPoints + bandXs.length;
+      bandXs.push(x);
+      bandYs.push(y);
+      place = used < RECENT ? used++ : RECENT - 1;
+    } else if (code <= RECENT) {
+      place = code - 1;
+      item = recent[place];
+    } else {
+      const m = code - RECENT - 1;
+      item = m % 2 === 0 ? ownPoints + bandXs.length - 1 - m / 2 : lastOwn + unzig((m - 1) / 2);
+      place = used < RECENT ? used++ : RECENT - 1;
+    }
+    if (item < ownPoints) {
+      lastOwn = item;
+      x = ring[2 * (own + item)];
+      y = ring[2 * (own + item) + 1];
+    } else {
+      x = bandXs[item - ownPoints];
+      y = bandYs[item - ownPoints];
+    }
+    for (let i = place; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = item;
+    xy[k] = x;
+    xy[k + 1] = y;
+  }
+  if (ca !== codes.at + codeStart[r + 1] || pa !== points.at + pointStart[r + 1]) {
+    throw new Error(`map data: the band of region ${r} does not match its length`);
+  }
+  return xy;
 }

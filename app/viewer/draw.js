@@ -3,7 +3,7 @@
 // it the hover and search highlights. Outlines are simplified to the pixel grid as they are
 // traced.
 
-import { CHUNK } from './model.js';
+import { CHUNK, bandOf } from './model.js';
 import { pixelsAcross } from './regions.js';
 
 export const BACKGROUND = '#e6edf2';
@@ -66,7 +66,8 @@ function traceOutline(path, model, r, camera) {
     traceRegion(path, model, r, camera);
     return;
   }
-  const { first, box } = model.outlineChunks;
+  const { first } = model.outlineChunks;
+  const box = model.outlineChunks.boxesOf(r);
   const from = model.polygonStart[r];
   const to = model.polygonStart[r + 1];
   const xy = model.polygonXY;
@@ -96,8 +97,7 @@ export function outlineWidth(depth) {
 //! Adds band triangle t, cut into the steps of its gradient, to the steps' paths. Two of its
 //! corners share a texture v (0 on the inner edge, 1 on the outline) and the third, the apex,
 //! has the other, so the steps are strips parallel to the side opposite the apex.
-function addBandTriangle(steps, model, t, camera) {
-  const xy = model.bandXY;
+function addBandTriangle(steps, xy, t, inner, camera) {
   const k = 6 * t;
   const ax = camera.toScreenX(xy[k]);
   const ay = camera.toScreenY(xy[k + 1]);
@@ -109,7 +109,6 @@ function addBandTriangle(steps, model, t, camera) {
   if (Math.max(ay, by, cy) < 0 || Math.min(ay, by, cy) > camera.screenHeight) return;
   // Corners' v: 0, 0, 1 when the second lies on the inner edge (the apex is the third, on the
   // outline), else 0, 1, 1 (the apex is the first, on the inner edge).
-  const inner = model.bandInner[t] === 1;
   const [lx, ly, px, py, qx, qy] = inner ? [cx, cy, ax, ay, bx, by] : [ax, ay, bx, by, cx, cy];
   for (let step = 0; step < BAND_STEPS; ++step) {
     // Strip `step` counts from the inner edge; u runs from the apex.
@@ -128,7 +127,6 @@ function addBandTriangle(steps, model, t, camera) {
 //! The bands of the open regions wide enough to show: a path per band colour and step.
 function bandPaths(model, open, camera, palette) {
   const paths = new Map();
-  const { first, box } = model.bandChunks;
   for (const r of open) {
     if (model.bandWidth[r] * camera.scale < BAND_PIXELS) continue;
     const colour = palette.bandIndex[r];
@@ -137,11 +135,14 @@ function bandPaths(model, open, camera, palette) {
       steps = Array.from({ length: BAND_STEPS }, () => new Path2D());
       paths.set(colour, steps);
     }
-    for (let c = first[r]; c < first[r + 1]; ++c) {
-      if (!boxOnScreen(box, 4 * c, camera)) continue;
-      const from = model.bandStart[r] + (c - first[r]) * CHUNK;
-      const to = Math.min(from + CHUNK, model.bandStart[r + 1]);
-      for (let t = from; t < to; ++t) addBandTriangle(steps, model, t, camera);
+    const { xy, boxes } = bandOf(model, r);
+    const first = model.bandStart[r];
+    const triangles = model.bandStart[r + 1] - first;
+    for (let c = 0; c < boxes.length / 4; ++c) {
+      if (!boxOnScreen(boxes, 4 * c, camera)) continue;
+      for (let t = c * CHUNK; t < Math.min((c + 1) * CHUNK, triangles); ++t) {
+        addBandTriangle(steps, xy, t, model.bandInner[first + t] === 1, camera);
+      }
     }
   }
   return paths;

@@ -1,5 +1,7 @@
 // What the viewer derives from the decoded map once: children, boxes, leaf-label anchors.
 
+import { decodeBand } from './decode.js';
+
 //! The area centroid of a polygon (its vertex mean when degenerate) and its box.
 export function polygonCentroid(xy, from, to) {
   let twice = 0;
@@ -41,55 +43,73 @@ export function insidePolygon(xy, from, to, x, y) {
 //! their boxes, so that a frame skips the runs off screen of a long outline or band.
 export const CHUNK = 48;
 
-//! { first: Uint32Array(count + 1), the first run of each region; box: 4 numbers per run }.
-//! An item is `corners` consecutive points of xy. The run of a closed outline also reaches
-//! the first point of the next run (the first point of all for the last run), so that the
-//! pieces traced from the runs join up.
-function chunkBoxes(xy, start, corners, closed) {
-  const count = start.length - 1;
-  const first = new Uint32Array(count + 1);
-  for (let r = 0; r < count; ++r) first[r + 1] = first[r] + Math.ceil((start[r + 1] - start[r]) / CHUNK);
-  const box = new Float32Array(4 * first[count]);
-  for (let r = 0; r < count; ++r) {
+//! Runs of CHUNK consecutive outline points of each region with their boxes, worked out for a
+//! region when first asked for, so that a frame skips the runs of a long outline that lie off
+//! screen. A run also reaches the first point of the next run (the first point of all for the
+//! last run), so that the pieces traced from the runs join up.
+export class OutlineChunks {
+  constructor(xy, start) {
+    const count = start.length - 1;
+    this.xy = xy;
+    this.start = start;
+    this.first = new Uint32Array(count + 1);
+    for (let r = 0; r < count; ++r) this.first[r + 1] = this.first[r] + Math.ceil((start[r + 1] - start[r]) / CHUNK);
+    this.box = new Float32Array(4 * this.first[count]);
+    this.ready = new Uint8Array(count);
+  }
+
+  //! The boxes of r's runs, 4 numbers each from 4 * first[r].
+  boxesOf(r) {
+    if (!this.ready[r]) this.measure(r);
+    return this.box;
+  }
+
+  measure(r) {
+    const { xy, start, first, box } = this;
     for (let c = first[r], from = start[r]; c < first[r + 1]; ++c, from += CHUNK) {
       const to = Math.min(from + CHUNK, start[r + 1]);
       let x0 = Infinity;
       let y0 = Infinity;
       let x1 = -Infinity;
       let y1 = -Infinity;
-      const cover = (p) => {
-        x0 = Math.min(x0, xy[2 * p]);
-        x1 = Math.max(x1, xy[2 * p]);
-        y0 = Math.min(y0, xy[2 * p + 1]);
-        y1 = Math.max(y1, xy[2 * p + 1]);
-      };
-      for (let p = corners * from; p < corners * to; ++p) cover(p);
-      if (closed) cover(to === start[r + 1] ? start[r] : to);
+      for (let p = from; p <= to; ++p) {
+        const q = p === start[r + 1] ? start[r] : p;
+        x0 = Math.min(x0, xy[2 * q]);
+        x1 = Math.max(x1, xy[2 * q]);
+        y0 = Math.min(y0, xy[2 * q + 1]);
+        y1 = Math.max(y1, xy[2 * q + 1]);
+      }
       box.set([x0, y0, x1, y1], 4 * c);
     }
+    this.ready[r] = 1;
   }
-  return { first, box };
 }
 
-//! Per region, the band's mean width: its area over the length of the outline.
-function bandWidths(map) {
-  const width = new Float32Array(map.count);
-  const xy = map.bandXY;
-  const ring = map.polygonXY;
-  for (let r = 0; r < map.count; ++r) {
-    let area = 0;
-    for (let k = 6 * map.bandStart[r]; k < 6 * map.bandStart[r + 1]; k += 6) {
-      area += Math.abs((xy[k + 2] - xy[k]) * (xy[k + 5] - xy[k + 1]) - (xy[k + 4] - xy[k]) * (xy[k + 3] - xy[k + 1])) / 2;
+//! Region r's band, read from the payload when first drawn: { xy, the corners, three per
+//! triangle; boxes, 4 numbers per run of CHUNK triangles }.
+export function bandOf(model, r) {
+  let band = model.bands.get(r);
+  if (band === undefined) {
+    const xy = decodeBand(model, r);
+    const triangles = xy.length / 6;
+    const boxes = new Float32Array(4 * Math.ceil(triangles / CHUNK));
+    for (let c = 0; c < boxes.length / 4; ++c) {
+      let x0 = Infinity;
+      let y0 = Infinity;
+      let x1 = -Infinity;
+      let y1 = -Infinity;
+      for (let k = 6 * c * CHUNK; k < Math.min(6 * (c + 1) * CHUNK, xy.length); k += 2) {
+        x0 = Math.min(x0, xy[k]);
+        x1 = Math.max(x1, xy[k]);
+        y0 = Math.min(y0, xy[k + 1]);
+        y1 = Math.max(y1, xy[k + 1]);
+      }
+      boxes.set([x0, y0, x1, y1], 4 * c);
     }
-    let length = 0;
-    const from = map.polygonStart[r];
-    const to = map.polygonStart[r + 1];
-    for (let i = from, j = to - 1; i < to; j = i++) {
-      length += Math.hypot(ring[2 * i] - ring[2 * j], ring[2 * i + 1] - ring[2 * j + 1]);
-    }
-    width[r] = length > 0 ? area / length : 0;
+    band = { xy, boxes };
+    model.bands.set(r, band);
   }
-  return width;
+  return band;
 }
 
 export function buildModel(map) {
@@ -156,9 +176,8 @@ export function buildModel(map) {
 
   return {
     ...map, childStart, children, box, anchor, leafCount, leaves, top, rank, tops: nextTop,
-    bandWidth: bandWidths(map),
-    bandChunks: chunkBoxes(map.bandXY, map.bandStart, 3, false),
-    outlineChunks: chunkBoxes(map.polygonXY, map.polygonStart, 1, true),
+    bands: new Map(),
+    outlineChunks: new OutlineChunks(map.polygonXY, map.polygonStart),
   };
 }
 

@@ -23,6 +23,8 @@ struct DecodedRegion {
   std::vector<DecodedPoint> polygon;
   std::vector<DecodedPoint> band;  // three corners per triangle
   std::vector<bool> bandInner;     // per triangle
+  std::uint64_t bandWidth = 0;     // quanta
+  std::size_t bandPoints = 0;      // band corners that are not polygon points
   double labelSize = 0;            // quanta
   std::vector<DecodedPoint> label;
 };
@@ -31,8 +33,8 @@ struct DecodedPayload {
   double unit = 0, left = 0, top = 0;
   std::uint64_t width = 0, height = 0;
   std::vector<DecodedRegion> regions;
-  std::size_t newVertices = 0;
-  std::size_t codeBytes = 0, positionBytes = 0;
+  std::size_t newVertices = 0;  // of the polygons
+  std::size_t codeBytes = 0, positionBytes = 0, bandPointBytes = 0;
 };
 
 class PayloadCursor {
@@ -90,6 +92,49 @@ class PayloadCursor {
   std::size_t at_, end_;
 };
 
+//! One region's band corners from streams 6 and 7, over the items of the region: its polygon
+//! points, then its own band points.
+inline void readBand(DecodedRegion& region, std::size_t corners, PayloadCursor& codes,
+                     PayloadCursor& points) {
+  if (corners == 0) return;
+  if (region.polygon.empty()) throw std::runtime_error("a band without a polygon");
+  const std::size_t own = region.polygon.size();
+  std::vector<DecodedPoint> local;
+  std::vector<std::size_t> recent;
+  DecodedPoint last = region.polygon.front();
+  std::int64_t lastOwn = 0;
+  for (std::size_t k = 0; k < corners; ++k) {
+    const std::uint64_t code = codes.unsignedVarint();
+    std::size_t item = 0;
+    if (code == 0) {
+      last.x += points.signedVarint();
+      last.y += points.signedVarint();
+      item = own + local.size();
+      local.push_back(last);
+    } else if (code <= 16) {
+      if (code > recent.size()) throw std::runtime_error("band: recent place out of range");
+      item = recent[code - 1];
+    } else if (const std::uint64_t m = code - 17; m % 2 == 0) {
+      if (m / 2 >= local.size()) throw std::runtime_error("band: back-reference out of range");
+      item = own + local.size() - 1 - m / 2;
+    } else {
+      const std::uint64_t z = (m - 1) / 2;
+      const std::int64_t step =
+          static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1);
+      if (lastOwn + step < 0 || lastOwn + step >= std::int64_t(own))
+        throw std::runtime_error("band: polygon point out of range");
+      item = static_cast<std::size_t>(lastOwn + step);
+    }
+    if (item < own) lastOwn = static_cast<std::int64_t>(item);
+    last = item < own ? region.polygon[item] : local[item - own];
+    std::erase(recent, item);
+    recent.insert(recent.begin(), item);
+    if (recent.size() > 16) recent.pop_back();
+    region.band.push_back(last);
+  }
+  region.bandPoints = local.size();
+}
+
 inline DecodedPayload readPayload(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 4 || std::string(bytes.begin(), bytes.begin() + 4) != "LWM1")
     throw std::runtime_error("no magic");
@@ -102,13 +147,15 @@ inline DecodedPayload readPayload(const std::vector<std::uint8_t>& bytes) {
   payload.height = head.unsignedVarint();
   const std::size_t count = head.unsignedVarint();
   PayloadCursor structure = head.stream(), names = head.stream(), weights = head.stream(),
-                codes = head.stream(), positions = head.stream(), flags = head.stream(),
-                labels = head.stream();
+                codes = head.stream(), positions = head.stream(), bandCodes = head.stream(),
+                bandPoints = head.stream(), flags = head.stream(), labels = head.stream();
   if (!head.atEnd()) throw std::runtime_error("bytes after the last stream");
   payload.codeBytes = codes.size();
   payload.positionBytes = positions.size();
+  payload.bandPointBytes = bandPoints.size();
 
-  std::vector<std::size_t> polygonPoints(count), triangles(count), labelPoints(count);
+  std::vector<std::size_t> polygonPoints(count), triangles(count), labelPoints(count),
+      bandCodeBytes(count), bandPointBytes(count);
   payload.regions.resize(count);
   for (std::size_t r = 0; r < count; ++r) {
     DecodedRegion& region = payload.regions[r];
@@ -116,6 +163,9 @@ inline DecodedPayload readPayload(const std::vector<std::uint8_t>& bytes) {
     region.leaf = (structure.unsignedVarint() & 1) != 0;
     polygonPoints[r] = structure.unsignedVarint();
     triangles[r] = structure.unsignedVarint();
+    bandCodeBytes[r] = structure.unsignedVarint();
+    bandPointBytes[r] = structure.unsignedVarint();
+    region.bandWidth = structure.unsignedVarint();
     labelPoints[r] = structure.unsignedVarint();
     region.name = names.text(names.unsignedVarint());
     region.weight = weights.float64();
@@ -150,7 +200,12 @@ inline DecodedPayload readPayload(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t r = 0; r < count; ++r) {
     DecodedRegion& region = payload.regions[r];
     for (std::size_t k = 0; k < polygonPoints[r]; ++k) region.polygon.push_back(next());
-    for (std::size_t k = 0; k < 3 * triangles[r]; ++k) region.band.push_back(next());
+    const std::size_t codesLeft = bandCodes.size(), pointsLeft = bandPoints.size();
+    readBand(region, 3 * triangles[r], bandCodes, bandPoints);
+    if (codesLeft - bandCodes.size() != bandCodeBytes[r] ||
+        pointsLeft - bandPoints.size() != bandPointBytes[r]) {
+      throw std::runtime_error("a band's byte counts do not match");
+    }
     region.bandInner.assign(triangles[r], false);
     triangle += triangles[r];
     if (labelPoints[r] > 0) {
@@ -172,7 +227,7 @@ inline DecodedPayload readPayload(const std::vector<std::uint8_t>& bytes) {
       region.bandInner[k] = ((flagBytes[t / 8] >> (t % 8)) & 1) != 0;
   }
   if (!structure.atEnd() || !names.atEnd() || !weights.atEnd() || !codes.atEnd() ||
-      !positions.atEnd() || !labels.atEnd()) {
+      !positions.atEnd() || !bandCodes.atEnd() || !bandPoints.atEnd() || !labels.atEnd()) {
     throw std::runtime_error("a stream has bytes left");
   }
   payload.newVertices = vertices.size();

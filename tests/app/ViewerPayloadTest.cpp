@@ -82,19 +82,35 @@ TEST(ViewerPayload, YPointsDownFromTheTopEdge) {
 TEST(ViewerPayload, SharedCornersAreSentOnce) {
   const MapData map = test::sampleMap();
   const DecodedPayload payload = readPayload(encodeViewerPayload(map));
-  // The sample's distinct corners: the polygons' eight lattice points and the inner border
-  // corners that World's and Land's bands use, (2,98) (2,2) (1,99) (49,1).
-  EXPECT_EQ(payload.newVertices, 12u);
+  // The polygons' eight distinct lattice points.
+  EXPECT_EQ(payload.newVertices, 8u);
+  // The bands' corners on the outline are the region's own polygon points; only the inner
+  // border corners are new: (2,98) (2,2) for World, (1,99) (49,1) for Land.
+  EXPECT_EQ(payload.regions[0].bandPoints, 2u);
+  EXPECT_EQ(payload.regions[1].bandPoints, 2u);
 
   // The same map with every region drawn twice as often costs no new position.
   MapData doubled = map;
   for (MapRegion& region : doubled.regions) {
     const auto polygon = region.polygon;
     region.polygon.insert(region.polygon.end(), polygon.begin(), polygon.end());
+    const auto band = region.bandTriangles;
+    region.bandTriangles.insert(region.bandTriangles.end(), band.begin(), band.end());
   }
   const DecodedPayload again = readPayload(encodeViewerPayload(doubled));
   EXPECT_EQ(again.newVertices, payload.newVertices);
   EXPECT_EQ(again.positionBytes, payload.positionBytes);
+  EXPECT_EQ(again.bandPointBytes, payload.bandPointBytes);
+  EXPECT_EQ(again.regions[0].band.size(), 2 * payload.regions[0].band.size());
+}
+
+TEST(ViewerPayload, CarriesTheBandsMeanWidth) {
+  const DecodedPayload payload = readPayload(encodeViewerPayload(test::sampleMap()));
+  // World's two band triangles cover 100 + 96 square units along an outline of 400 units.
+  EXPECT_NEAR(double(payload.regions[0].bandWidth) * payload.unit, 196.0 / 400.0, payload.unit);
+  // Land's: 50 + 50 along 300.
+  EXPECT_NEAR(double(payload.regions[1].bandWidth) * payload.unit, 100.0 / 300.0, payload.unit);
+  EXPECT_EQ(payload.regions[2].bandWidth, 0u);
 }
 
 struct DroppedCase {
@@ -125,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ViewerPayload, ViewerPayloadDrops,
     ::testing::Values(
         DroppedCase{"nothing", [](MapRegion&) {}, 4, 6, 3},
-        DroppedCase{"polygon_not_finite", [](MapRegion& r) { r.polygon[2].x = nan; }, 0, 6, 3},
+        // The band is read against the polygon's points: without a polygon, no band.
+        DroppedCase{"polygon_not_finite", [](MapRegion& r) { r.polygon[2].x = nan; }, 0, 0, 3},
         DroppedCase{"band_not_finite", [](MapRegion& r) { r.bandTriangles[4].y = nan; }, 4, 0, 3},
         DroppedCase{"label_not_finite", [](MapRegion& r) { r.labelPath[1].y = nan; }, 4, 6, 0},
         DroppedCase{"label_size_not_finite",
