@@ -1,6 +1,6 @@
 // Region colours, as on the SVG map: a hue per subtree of the root, lighter with depth.
 
-export function hslColour(hue, saturation, lightness) {
+function hslColour(hue, saturation, lightness) {
   return `hsl(${hue.toFixed(1)} ${(saturation * 100).toFixed(1)}% ${(lightness * 100).toFixed(1)}%)`;
 }
 
@@ -9,14 +9,14 @@ function hueOf(model, r) {
   return model.top[r] < 0 ? 210 : (model.top[r] * 137.508) % 360;
 }
 
-export function fillColour(model, r) {
+function fillColour(model, r) {
   const depth = model.depth[r];
   const lightness =
     Math.min(Math.max(0.4 + 0.08 * (depth - 1), 0.4), 0.8) + 0.035 * ((model.rank[r] % 3) - 1);
   return hslColour(hueOf(model, r), model.top[r] < 0 ? 0.25 : 0.55, lightness);
 }
 
-export function bandColour(model, r) {
+function bandColour(model, r) {
   return model.top[r] < 0 ? '#202020' : hslColour(hueOf(model, r), 0.45, 0.28);
 }
 

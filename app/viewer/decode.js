@@ -52,7 +52,7 @@ class Reader {
   }
 }
 
-export function base64Bytes(text) {
+function base64Bytes(text) {
   const binary = atob(text.trim());
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);

@@ -206,7 +206,6 @@ export function drawMap(ctx, model, camera, palette, visible) {
     ctx.lineWidth = outlineWidth(depth);
     ctx.stroke(byDepth.get(depth));
   }
-
 }
 
 //! The search or click selection and the hovered region, over the map.

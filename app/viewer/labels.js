@@ -14,33 +14,30 @@ export function labelFont(kind, pixels) {
   return `${kind === 'region' ? 'bold ' : ''}${pixels.toFixed(2)}px ${FAMILY}`;
 }
 
-//! Text widths at 100 px, measured once per region and kind.
+//! Text widths at 100 px, measured once per region.
 export class TextMeasure {
-  constructor(ctx) {
+  constructor(ctx, count) {
     this.ctx = ctx;
-    this.widths = new Map();
-    this.glyphs = new Map();
+    this.leafWidths = new Float32Array(count).fill(-1);
+    this.advances = new Array(count);
   }
 
-  width(kind, text) {
-    const key = kind + text;
-    let width = this.widths.get(key);
-    if (width === undefined) {
-      this.ctx.font = labelFont(kind, 100);
-      width = this.ctx.measureText(text).width;
-      this.widths.set(key, width);
+  //! The width of leaf r's name.
+  leafWidth(r, text) {
+    if (this.leafWidths[r] < 0) {
+      this.ctx.font = labelFont('leaf', 100);
+      this.leafWidths[r] = this.ctx.measureText(text).width;
     }
-    return width;
+    return this.leafWidths[r];
   }
 
-  //! Advance of each character, at 100 px.
-  advances(kind, text) {
-    const key = kind + text;
-    let advances = this.glyphs.get(key);
+  //! Advance of each character of inner region r's name, in bold.
+  regionAdvances(r, text) {
+    let advances = this.advances[r];
     if (advances === undefined) {
-      this.ctx.font = labelFont(kind, 100);
+      this.ctx.font = labelFont('region', 100);
       advances = [...text].map((c) => this.ctx.measureText(c).width);
-      this.glyphs.set(key, advances);
+      this.advances[r] = advances;
     }
     return advances;
   }
@@ -115,8 +112,11 @@ function regionCandidate(model, r, camera, measure) {
   if (!name || model.labelStart[r + 1] - model.labelStart[r] < 2) return null;
   if (!(2 * model.labelSize[r] * camera.scale >= MIN_PIXELS)) return null;
   const points = screenPath(model, r, camera);
+  // A label whose path's middle lies off screen is left to the views that show it.
+  const [mx, my] = points[points.length >> 1];
+  if (mx < 0 || my < 0 || mx > camera.screenWidth || my > camera.screenHeight) return null;
   const chars = [...name];
-  const advances = measure.advances('region', name);
+  const advances = measure.regionAdvances(r, name);
   const full = advances.reduce((a, b) => a + b, 0);
   // Half-heights: the text is twice as tall. It must also fit along the path.
   let pixels = Math.min(2 * model.labelSize[r] * camera.scale, MAX_REGION_PIXELS);
@@ -134,12 +134,13 @@ function leafCandidate(model, r, camera, measure) {
   const height = (b[4 * r + 3] - b[4 * r + 1]) * camera.scale;
   // Most leaves are far too small at most views: no text to measure for them.
   if (0.8 * height < MIN_PIXELS || (model.labelSize[r] > 0 && 2 * model.labelSize[r] * camera.scale < MIN_PIXELS)) return null;
-  const text = measure.width('leaf', name);
+  const x = camera.toScreenX(model.anchor[2 * r]);
+  const y = camera.toScreenY(model.anchor[2 * r + 1]);
+  if (x < 0 || y < 0 || x > camera.screenWidth || y > camera.screenHeight) return null;
+  const text = measure.leafWidth(r, name);
   let pixels = Math.min(MAX_LEAF_PIXELS, 0.8 * height, (0.9 * width * 100) / text);
   if (model.labelSize[r] > 0) pixels = Math.min(pixels, 2 * model.labelSize[r] * camera.scale);
   if (!(pixels >= MIN_PIXELS)) return null;
-  const x = camera.toScreenX(model.anchor[2 * r]);
-  const y = camera.toScreenY(model.anchor[2 * r + 1]);
   const w = (text * pixels) / 100;
   const glyphs = [{ char: name, x, y, angle: 0, width: w }];
   return { r, kind: 'leaf', pixels, glyphs, box: glyphBox(glyphs, pixels) };
@@ -212,17 +213,22 @@ export function drawLabels(ctx, labels, colourOf, ratio) {
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   ctx.lineJoin = 'round';
+  ctx.strokeStyle = 'rgba(255, 255, 255, 0.75)';
+  // Text is set at 100 px and scaled by the transform: a font change costs more than a glyph.
+  ctx.lineWidth = 20;
+  let kind = null;
   for (const label of labels) {
-    ctx.font = labelFont(label.kind, label.pixels);
-    ctx.fillStyle = label.kind === 'region' ? colourOf(label.r) : '#1e1e1e';
-    ctx.strokeStyle = 'rgba(255, 255, 255, 0.75)';
-    const halo = label.kind === 'region';
-    ctx.lineWidth = 0.2 * label.pixels;
+    if (label.kind !== kind) {
+      kind = label.kind;
+      ctx.font = labelFont(kind, 100);
+    }
+    ctx.fillStyle = kind === 'region' ? colourOf(label.r) : '#1e1e1e';
+    const size = (ratio * label.pixels) / 100;
     for (const g of label.glyphs) {
-      const cos = ratio * Math.cos(g.angle);
-      const sin = ratio * Math.sin(g.angle);
+      const cos = size * Math.cos(g.angle);
+      const sin = size * Math.sin(g.angle);
       ctx.setTransform(cos, sin, -sin, cos, ratio * g.x, ratio * g.y);
-      if (halo) ctx.strokeText(g.char, 0, 0);
+      if (kind === 'region') ctx.strokeText(g.char, 0, 0);
       ctx.fillText(g.char, 0, 0);
     }
   }

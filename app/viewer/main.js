@@ -25,7 +25,7 @@ class Viewer {
     this.palette = buildPalette(model);
     this.canvas = document.getElementById('map');
     this.ctx = this.canvas.getContext('2d', { alpha: false });
-    this.measure = new TextMeasure(this.ctx);
+    this.measure = new TextMeasure(this.ctx, model.count);
     this.layer = new MapLayer(model, this.palette);
     this.labels = { key: '', placed: [] };
     this.lastZoom = -Infinity;

@@ -2,7 +2,7 @@
 // and those too small to show their parts drawn whole.
 
 //! Below this many pixels across, a region is drawn as one piece, its children not.
-export const COLLAPSE_PIXELS = 3;
+const COLLAPSE_PIXELS = 3;
 
 function onScreen(box, r, camera) {
   const x0 = camera.toScreenX(box[4 * r]);
