@@ -152,7 +152,7 @@ export function drawMap(ctx, model, camera, palette, visible) {
   const { filled, open } = visible;
   ctx.fillStyle = BACKGROUND;
   ctx.fillRect(0, 0, camera.screenWidth, camera.screenHeight);
-  ctx.lineJoin = 'round';
+  ctx.lineJoin = 'bevel';
 
   const byColour = new Map();
   const leafEdges = new Path2D();

@@ -4,9 +4,9 @@ import { decodeMap, unpackPayload } from './decode.js';
 import { buildModel, hasPolygon, insidePolygon, interiorPoint, pathTo } from './model.js';
 import { buildPalette, labelColour } from './colours.js';
 import { Camera, interpolateView, parseViewFragment, viewFragment } from './camera.js';
-import { regionAt } from './regions.js';
+import { regionAt, visibleRegions } from './regions.js';
 import { BACKGROUND, drawMarks } from './draw.js';
-import { MapLayer } from './layer.js';
+import { TileCache } from './tiles.js';
 import { TextMeasure, drawLabels, placeLabels } from './labels.js';
 import { searchNames } from './search.js';
 import { showBreadcrumbs, showLegend, showSearchResults, showTooltip, regionName } from './ui.js';
@@ -26,8 +26,8 @@ class Viewer {
     this.canvas = document.getElementById('map');
     this.ctx = this.canvas.getContext('2d', { alpha: false });
     this.measure = new TextMeasure(this.ctx, model.count);
-    this.layer = new MapLayer(model, this.palette);
-    this.labels = { key: '', placed: [] };
+    this.tiles = new TileCache(model, this.palette);
+    this.view = { key: '', visible: null, labels: [] };
     this.lastZoom = -Infinity;
     this.settleTimer = 0;
     this.camera = new Camera(model);
@@ -75,7 +75,7 @@ class Viewer {
     this.canvas.height = Math.max(1, Math.round(h * ratio));
     this.ratio = ratio;
     this.camera.resize(w, h);
-    this.layer.invalidate();
+    this.tiles.invalidate(ratio);
     this.requestDraw();
   }
 
@@ -89,45 +89,44 @@ class Viewer {
     this.pending = false;
     if (this.flight) this.advanceFlight(time);
     const started = performance.now();
-    const { ctx, model, camera, layer } = this;
-    if (!layer.fresh(camera)) {
-      const moving = this.flight !== null || started - this.lastZoom < SETTLE_MS;
-      if (moving && layer.usable(camera)) this.settleLater();
-      else layer.render(camera, this.ratio);
-    }
+    const { ctx, model, camera } = this;
+    const moving = this.flight !== null || started - this.lastZoom < SETTLE_MS;
     ctx.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
     ctx.fillStyle = BACKGROUND;
     ctx.fillRect(0, 0, camera.screenWidth, camera.screenHeight);
-    layer.show(ctx, camera);
+    const complete = this.tiles.show(ctx, camera, moving);
     drawMarks(ctx, model, camera, { hovered: this.hovered, selected: this.selected });
-    const labels = this.placedLabels();
+    const { visible, labels } = this.currentView();
     drawLabels(ctx, labels, (r) => labelColour(model, r), this.ratio);
     this.frame = {
-      leaves: layer.visible.leaves,
-      filled: layer.visible.filled.length,
-      open: layer.visible.open.length,
+      leaves: visible.leaves,
+      filled: visible.filled.length,
+      open: visible.open.length,
       labels,
       milliseconds: performance.now() - started,
     };
     ++this.frames;
     this.scheduleFragment();
-    if (this.flight) {
+    if (this.flight || (!complete && !moving)) {
       this.requestDraw();
-    } else if (layer.fresh(camera)) {
+    } else if (!complete) {
+      this.settleLater();
+    } else {
       const waiters = this.idleWaiters;
       this.idleWaiters = [];
       for (const resolve of waiters) resolve();
     }
   }
 
-  //! The labels of the current view, placed again only when the view changed.
-  placedLabels() {
+  //! The regions and labels of the current view, worked out again only when the view changed.
+  currentView() {
     const c = this.camera;
-    const key = `${c.cx},${c.cy},${c.scale},${c.screenWidth},${c.screenHeight},${this.layer.camera.scale}`;
-    if (this.labels.key !== key) {
-      this.labels = { key, placed: placeLabels(this.model, c, this.layer.visible, this.measure) };
+    const key = `${c.cx},${c.cy},${c.scale},${c.screenWidth},${c.screenHeight}`;
+    if (this.view.key !== key) {
+      const visible = visibleRegions(this.model, c);
+      this.view = { key, visible, labels: placeLabels(this.model, c, visible, this.measure) };
     }
-    return this.labels.placed;
+    return this.view;
   }
 
   settleLater() {
