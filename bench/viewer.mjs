@@ -87,15 +87,20 @@ try {
   const counts = panning[1].counts;
   console.log(`| leaves | regions | page MB | first paint ms (median of ${RUNS}) |`);
   console.log('|---:|---:|---:|---:|');
-  console.log(`| ${counts.leaves} | ${counts.regions} | ${(bytes / 1e6).toFixed(1)} | ${quantile(firstPaint, 0.5).toFixed(0)} |`);
+  const megabytes = (bytes / 1e6).toFixed(1);
+  const paint = quantile(firstPaint, 0.5).toFixed(0);
+  console.log(`| ${counts.leaves} | ${counts.regions} | ${megabytes} | ${paint} |`);
   console.log();
   console.log('Frame: the interval between frames; script: the viewer\'s own time in a frame.');
   console.log();
   console.log(`| zoom | regions on screen | labels | frame ms median | p95 | max | script ms median | max |`);
   console.log('|---:|---:|---:|---:|---:|---:|---:|---:|');
   for (const [zoom, { intervals, scripts, drawn }] of Object.entries(panning)) {
-    const cells = [quantile(intervals, 0.5), quantile(intervals, 0.95), Math.max(...intervals), quantile(scripts, 0.5), Math.max(...scripts)];
-    console.log(`| ${zoom} | ${drawn.filled + drawn.open} | ${drawn.labels.length} | ${cells.map((v) => v.toFixed(1)).join(' | ')} |`);
+    const cells = [
+      quantile(intervals, 0.5), quantile(intervals, 0.95), Math.max(...intervals),
+      quantile(scripts, 0.5), Math.max(...scripts),
+    ].map((v) => v.toFixed(1));
+    console.log(`| ${zoom} | ${drawn.filled + drawn.open} | ${drawn.labels.length} | ${cells.join(' | ')} |`);
   }
 } finally {
   fs.rmSync(work, { recursive: true, force: true });

@@ -6,7 +6,8 @@ function smallestLeaf(model) {
   let smallest = Infinity;
   for (let r = 0; r < model.count; ++r) {
     if (!model.leaf[r]) continue;
-    const side = Math.max(model.box[4 * r + 2] - model.box[4 * r], model.box[4 * r + 3] - model.box[4 * r + 1]);
+    const b = model.box;
+    const side = Math.max(b[4 * r + 2] - b[4 * r], b[4 * r + 3] - b[4 * r + 1]);
     if (side > 0 && side < smallest) smallest = side;
   }
   return Number.isFinite(smallest) ? smallest : Math.max(model.width, model.height, 1);

@@ -221,7 +221,9 @@ export function decodeMap(bytes) {
   return {
     unit, left, top, width, height, count, parent, leaf, depth, weight, names: regionNames,
     polygonStart, polygonXY, bandStart, bandInner, bandWidth, labelStart, labelXY, labelSize,
-    bandStreams: { codes: bandCodes, points: bandPoints, codeStart: bandCodeStart, pointStart: bandPointStart },
+    bandStreams: {
+      codes: bandCodes, points: bandPoints, codeStart: bandCodeStart, pointStart: bandPointStart,
+    },
   };
 }
 

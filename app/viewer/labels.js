@@ -74,7 +74,8 @@ function glyphsAlong(points, chars, advances, pixels) {
     const width = advances[i] * scale;
     const middle = at + width / 2;
     while (segment < points.length - 1) {
-      const step = Math.hypot(points[segment][0] - points[segment - 1][0], points[segment][1] - points[segment - 1][1]);
+      const [px, py] = points[segment - 1];
+      const step = Math.hypot(points[segment][0] - px, points[segment][1] - py);
       if (walked + step >= middle) break;
       walked += step;
       ++segment;
@@ -83,7 +84,8 @@ function glyphsAlong(points, chars, advances, pixels) {
     const [bx, by] = points[segment];
     const step = Math.hypot(bx - ax, by - ay) || 1;
     const t = (middle - walked) / step;
-    glyphs.push({ char: chars[i], x: ax + (bx - ax) * t, y: ay + (by - ay) * t, angle: Math.atan2(by - ay, bx - ax), width });
+    const angle = Math.atan2(by - ay, bx - ax);
+    glyphs.push({ char: chars[i], x: ax + (bx - ax) * t, y: ay + (by - ay) * t, angle, width });
     at += width;
   }
   return glyphs;
@@ -95,7 +97,8 @@ function glyphBox(glyphs, pixels) {
   for (const g of glyphs) {
     const cos = Math.cos(g.angle);
     const sin = Math.sin(g.angle);
-    for (const [u, v] of [[-g.width / 2, -half], [g.width / 2, -half], [g.width / 2, half], [-g.width / 2, half]]) {
+    const w = g.width / 2;
+    for (const [u, v] of [[-w, -half], [w, -half], [w, half], [-w, half]]) {
       const x = g.x + u * cos - v * sin;
       const y = g.y + u * sin + v * cos;
       box[0] = Math.min(box[0], x);
@@ -133,7 +136,8 @@ function leafCandidate(model, r, camera, measure) {
   const width = (b[4 * r + 2] - b[4 * r]) * camera.scale;
   const height = (b[4 * r + 3] - b[4 * r + 1]) * camera.scale;
   // Most leaves are far too small at most views: no text to measure for them.
-  if (0.8 * height < MIN_PIXELS || (model.labelSize[r] > 0 && 2 * model.labelSize[r] * camera.scale < MIN_PIXELS)) return null;
+  if (0.8 * height < MIN_PIXELS) return null;
+  if (model.labelSize[r] > 0 && 2 * model.labelSize[r] * camera.scale < MIN_PIXELS) return null;
   const x = camera.toScreenX(model.anchor[2 * r]);
   const y = camera.toScreenY(model.anchor[2 * r + 1]);
   if (x < 0 || y < 0 || x > camera.screenWidth || y > camera.screenHeight) return null;
@@ -161,7 +165,9 @@ class Occupancy {
   free(box) {
     for (const key of this.cellsOf(box)) {
       for (const other of this.cells.get(key) ?? []) {
-        if (box[0] < other[2] + GAP && other[0] < box[2] + GAP && box[1] < other[3] + GAP && other[1] < box[3] + GAP) return false;
+        const apart = box[0] >= other[2] + GAP || other[0] >= box[2] + GAP ||
+          box[1] >= other[3] + GAP || other[1] >= box[3] + GAP;
+        if (!apart) return false;
       }
     }
     return true;

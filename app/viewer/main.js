@@ -62,7 +62,8 @@ class Viewer {
     document.getElementById('reset').addEventListener('click', () => this.reset());
     this.attachSearch();
     showLegend(document.getElementById('legend-list'), model, this.palette, (r) => this.zoomTo(r));
-    document.title = model.count > 0 && model.names[0] ? `${model.names[0]} – Landweave map` : 'Landweave map';
+    const title = model.count > 0 ? model.names[0] : '';
+    document.title = title ? `${title} – Landweave map` : 'Landweave map';
     this.updateBreadcrumbs();
     this.requestDraw();
   }
@@ -245,7 +246,8 @@ class Viewer {
 
   attachSearch() {
     const box = this.searchBox;
-    const refresh = () => showSearchResults(this.searchList, this.model, this.results, this.active, (r) => this.pick(r));
+    const refresh = () =>
+      showSearchResults(this.searchList, this.model, this.results, this.active, (r) => this.pick(r));
     box.addEventListener('input', () => {
       this.results = searchNames(this.lowerNames, this.model.depth, box.value, SEARCH_LIMIT);
       this.active = this.results.length > 0 ? 0 : -1;
@@ -308,7 +310,9 @@ function testingHandle(viewer) {
       filled: viewer.frame.filled,
       open: viewer.frame.open,
       milliseconds: viewer.frame.milliseconds,
-      labels: viewer.frame.labels.map((l) => ({ region: l.r, name: model.names[l.r], kind: l.kind, pixels: l.pixels, box: l.box })),
+      labels: viewer.frame.labels.map((l) => ({
+        region: l.r, name: model.names[l.r], kind: l.kind, pixels: l.pixels, box: l.box,
+      })),
     }),
     panBy: (dx, dy) => viewer.panBy(dx, dy),
     frames: () => viewer.frames,
@@ -325,7 +329,10 @@ function testingHandle(viewer) {
       const b = model.box;
       return {
         point: [c.toScreenX(x), c.toScreenY(y)],
-        box: [c.toScreenX(b[4 * r]), c.toScreenY(b[4 * r + 1]), c.toScreenX(b[4 * r + 2]), c.toScreenY(b[4 * r + 3])],
+        box: [
+          c.toScreenX(b[4 * r]), c.toScreenY(b[4 * r + 1]),
+          c.toScreenX(b[4 * r + 2]), c.toScreenY(b[4 * r + 3]),
+        ],
       };
     },
   };

@@ -53,7 +53,9 @@ export class OutlineChunks {
     this.xy = xy;
     this.start = start;
     this.first = new Uint32Array(count + 1);
-    for (let r = 0; r < count; ++r) this.first[r + 1] = this.first[r] + Math.ceil((start[r + 1] - start[r]) / CHUNK);
+    for (let r = 0; r < count; ++r) {
+      this.first[r + 1] = this.first[r] + Math.ceil((start[r + 1] - start[r]) / CHUNK);
+    }
     this.box = new Float32Array(4 * this.first[count]);
     this.ready = new Uint8Array(count);
   }

@@ -16,7 +16,9 @@ export function formatNumber(value) {
 export function formatShare(part, whole) {
   if (!(whole > 0)) return '–';
   const percent = (100 * part) / whole;
-  const text = percent >= 1 ? percent.toFixed(percent >= 10 ? 1 : 2) : percent.toLocaleString('en', { maximumSignificantDigits: 2 });
+  const text = percent >= 1
+    ? percent.toFixed(percent >= 10 ? 1 : 2)
+    : percent.toLocaleString('en', { maximumSignificantDigits: 2 });
   return `${text} %`;
 }
 
@@ -40,7 +42,8 @@ export function showTooltip(tooltip, model, r, x, y) {
   tooltip.replaceChildren(
     element('div', { className: 'name', textContent: regionName(model, r) }),
     element('div', { className: 'path', textContent: path.map((p) => regionName(model, p)).join(' › ') }),
-    element('table', {}, rows.map(([k, v]) => element('tr', {}, [element('td', { textContent: k }), element('td', { textContent: v })]))),
+    element('table', {}, rows.map(([k, v]) =>
+      element('tr', {}, [element('td', { textContent: k }), element('td', { textContent: v })]))),
   );
   tooltip.hidden = false;
   const margin = 14;
@@ -71,7 +74,8 @@ export function showLegend(list, model, palette, onPick) {
     const r = model.children[c];
     const swatch = element('span', { className: 'swatch' });
     swatch.style.background = palette.fills[palette.fillIndex[r]];
-    const item = element('li', { title: `${regionName(model, r)}: ${formatShare(model.weight[r], model.weight[0])}` }, [swatch, regionName(model, r)]);
+    const title = `${regionName(model, r)}: ${formatShare(model.weight[r], model.weight[0])}`;
+    const item = element('li', { title }, [swatch, regionName(model, r)]);
     item.dataset.region = String(r);
     item.addEventListener('click', () => onPick(r));
     items.push(item);

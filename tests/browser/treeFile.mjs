@@ -46,7 +46,9 @@ export function readCsvTree(file) {
   const [header, ...rows] = parseCsv(fs.readFileSync(file, 'utf8')).filter((r) => r.length > 1);
   const column = (name) => header.indexOf(name);
   const [id, parent, name, size] = ['id', 'parent', 'name', 'size'].map(column);
-  const nodes = rows.map((r) => ({ id: r[id], parent: r[parent] || null, name: r[name] ?? '', weight: Number(r[size] || 0) }));
+  const nodes = rows.map((r) => ({
+    id: r[id], parent: r[parent] || null, name: r[name] ?? '', weight: Number(r[size] || 0),
+  }));
   const byId = new Map(nodes.map((n) => [n.id, n]));
   const parents = new Set(nodes.map((n) => n.parent).filter((p) => p !== null));
   for (const n of nodes) {

@@ -34,9 +34,26 @@ function assertNoOverlap(labels) {
     const a = labels[i].box;
     assert.ok(a[2] > a[0] && a[3] > a[1], `label ${labels[i].name} has an empty box`);
     for (let j = i + 1; j < labels.length; ++j) {
-      assert.ok(!overlaps(a, labels[j].box), `labels "${labels[i].name}" and "${labels[j].name}" overlap: ${a} / ${labels[j].box}`);
+      const b = labels[j].box;
+      assert.ok(!overlaps(a, b), `labels "${labels[i].name}" and "${labels[j].name}" overlap: ${a} / ${b}`);
     }
   }
+}
+
+//! Two letters that some names start with (fewer than fill the result list) and others contain
+//! further in, null when the names have none.
+function mixedQuery(names) {
+  const lower = names.map((n) => n.toLowerCase());
+  for (const name of lower) {
+    for (let i = 0; i + 2 <= name.length; ++i) {
+      const query = name.slice(i, i + 2);
+      if (query.trim().length < 2) continue;
+      const prefix = lower.filter((n) => n.startsWith(query)).length;
+      const within = lower.filter((n) => n.indexOf(query) > 0).length;
+      if (prefix >= 1 && prefix < 20 && within >= 1) return { query, prefix };
+    }
+  }
+  return null;
 }
 
 async function openPage(browser, hash = '') {
@@ -65,7 +82,9 @@ describe(`viewer on ${label}`, () => {
   const heaviest = tree.leaves.reduce((a, b) => (b.weight > a.weight ? b : a));
   // The lightest deep leaf has its label hidden at the whole map's view: searched for.
   const deepest = Math.max(...tree.leaves.map((n) => n.depth));
-  const sought = tree.leaves.filter((n) => n.depth === deepest && n.name.length >= 2).reduce((a, b) => (b.weight < a.weight ? b : a));
+  const sought = tree.leaves
+    .filter((n) => n.depth === deepest && n.name.length >= 2)
+    .reduce((a, b) => (b.weight < a.weight ? b : a));
 
   before(async () => {
     browser = await launchBrowser();
@@ -99,7 +118,9 @@ describe(`viewer on ${label}`, () => {
     await page.mouse.move(point[0], point[1]);
     await viewer(page, 'idle');
     assert.equal(await viewer(page, 'hovered'), r);
-    const tooltip = await page.$eval('#tooltip', (t) => ({ hidden: t.hidden, name: t.querySelector('.name')?.textContent, text: t.textContent }));
+    const tooltip = await page.$eval('#tooltip', (t) => ({
+      hidden: t.hidden, name: t.querySelector('.name')?.textContent, text: t.textContent,
+    }));
     assert.equal(tooltip.hidden, false);
     assert.equal(tooltip.name, heaviest.name);
     const pathNames = await viewer(page, 'path', r);
@@ -120,14 +141,25 @@ describe(`viewer on ${label}`, () => {
     const before = await viewer(page, 'frame');
     assert.ok(!before.labels.some((l) => l.region === r), `${sought.name} is labelled already`);
 
+    const listedFor = async (query) => {
+      await page.click('#search-box', { clickCount: 3 });
+      await page.keyboard.type(query);
+      return page.$$eval('#search-results li', (items) => items.map((i) => i.firstChild.textContent));
+    };
     // A part from inside the name finds it too.
-    await page.click('#search-box');
     const inner = sought.name.slice(1);
-    await page.keyboard.type(inner);
-    const listed = await page.$$eval('#search-results li', (items) => items.map((i) => i.firstChild.textContent));
+    const listed = await listedFor(inner);
     assert.ok(listed.includes(sought.name), `"${inner}" does not list ${sought.name}: ${listed}`);
-    const starts = listed.map((n) => n.toLowerCase().startsWith(inner.toLowerCase()));
-    assert.ok(starts.every((s, i) => s || !starts.slice(i).includes(true)), `prefix matches come after others: ${listed}`);
+
+    // Names that start with the text come before names that contain it further in.
+    const mixed = mixedQuery(tree.nodes.map((n) => n.name));
+    if (mixed) {
+      const shown = await listedFor(mixed.query);
+      const starts = shown.map((n) => n.toLowerCase().startsWith(mixed.query));
+      assert.equal(starts.filter(Boolean).length, Math.min(mixed.prefix, shown.length), `${shown}`);
+      assert.ok(starts.every((s, i) => s || !starts.slice(i).includes(true)), `prefix matches come after others: ${shown}`);
+      assert.ok(starts.includes(false), `"${mixed.query}" shows no inner match: ${shown}`);
+    }
 
     await page.click('#search-box', { clickCount: 3 });
     await page.keyboard.type(sought.name);
@@ -140,8 +172,10 @@ describe(`viewer on ${label}`, () => {
     assert.equal(await viewer(page, 'selected'), r);
     const after = await viewer(page, 'locate', r);
     const [x0, y0, x1, y1] = after.box;
-    assert.ok(x0 >= 0 && y0 >= 0 && x1 <= VIEWPORT.width && y1 <= VIEWPORT.height, `${sought.name} is not in view: ${after.box}`);
-    assert.ok(Math.max(x1 - x0, y1 - y0) > 0.5 * Math.min(VIEWPORT.width, VIEWPORT.height), `${sought.name} is small: ${after.box}`);
+    const inView = x0 >= 0 && y0 >= 0 && x1 <= VIEWPORT.width && y1 <= VIEWPORT.height;
+    assert.ok(inView, `${sought.name} is not in view: ${after.box}`);
+    const large = Math.max(x1 - x0, y1 - y0) > 0.5 * Math.min(VIEWPORT.width, VIEWPORT.height);
+    assert.ok(large, `${sought.name} is small: ${after.box}`);
     assert.ok(x1 - x0 > 4 * (pixelBefore.box[2] - pixelBefore.box[0]), 'the view did not zoom in');
     assert.ok((await viewer(page, 'frame')).labels.some((l) => l.region === r), `${sought.name} is not labelled once found`);
     const crumbs = await page.$$eval('#breadcrumbs a', (links) => links.map((a) => a.textContent));
@@ -217,13 +251,16 @@ describe(`viewer on ${label}`, () => {
     const again = await openPage(browser, hash);
     try {
       const reopened = await viewer(again.page, 'view');
-      assert.ok(Math.abs(reopened.x - view.x) < 1e-5 && Math.abs(reopened.y - view.y) < 1e-5, `centre ${JSON.stringify(reopened)} vs ${JSON.stringify(view)}`);
+      const same = Math.abs(reopened.x - view.x) < 1e-5 && Math.abs(reopened.y - view.y) < 1e-5;
+      assert.ok(same, `centre ${JSON.stringify(reopened)} vs ${JSON.stringify(view)}`);
       assert.ok(Math.abs(reopened.zoom / view.zoom - 1) < 1e-4, `zoom ${reopened.zoom} vs ${view.zoom}`);
       // The same labels in the same places, within what the fragment's digits keep: the same view.
       const labels = (await viewer(again.page, 'frame')).labels;
       assert.ok(frame.labels.length > 0);
       assert.deepEqual(labels.map((l) => l.name), frame.labels.map((l) => l.name));
-      labels.forEach((l, i) => l.box.forEach((v, k) => assert.ok(Math.abs(v - frame.labels[i].box[k]) < 0.5, `${l.name} moved`)));
+      labels.forEach((l, i) => l.box.forEach((v, k) => {
+        assert.ok(Math.abs(v - frame.labels[i].box[k]) < 0.5, `${l.name} moved`);
+      }));
       assert.deepEqual(again.problems, []);
     } finally {
       await again.page.close();
