@@ -14,8 +14,10 @@ const SIMPLIFY_PIXELS = 0.75;
 const LEAF_EDGE_PIXELS = 10;
 //! Bands are drawn when their width takes at least this many pixels.
 const BAND_PIXELS = 3;
-//! Steps of the band's gradient, from inner edge (v = 0) to outline (v = 1).
-const BAND_STEPS = 4;
+//! Shades of the band's gradient, from inner edge (v = 0) to outline (v = 1); a band is cut
+//! into strips of about BAND_STRIP_PIXELS across, each filled with the shade of its middle.
+const BAND_SHADES = 8;
+const BAND_STRIP_PIXELS = 3;
 const BAND_OPACITY_INNER = 0.05;
 const BAND_OPACITY_OUTER = 0.6;
 
@@ -94,10 +96,10 @@ export function outlineWidth(depth) {
   return Math.max(0.6, 3 * Math.pow(0.7, depth));
 }
 
-//! Adds band triangle t, cut into the steps of its gradient, to the steps' paths. Two of its
+//! Adds band triangle t, cut into `strips` strips, to the paths of their shades. Two of its
 //! corners share a texture v (0 on the inner edge, 1 on the outline) and the third, the apex,
-//! has the other, so the steps are strips parallel to the side opposite the apex.
-function addBandTriangle(steps, xy, t, inner, camera) {
+//! has the other, so the strips run parallel to the side opposite the apex.
+function addBandTriangle(shades, xy, t, inner, strips, camera) {
   const k = 6 * t;
   const ax = camera.toScreenX(xy[k]);
   const ay = camera.toScreenY(xy[k + 1]);
@@ -110,13 +112,13 @@ function addBandTriangle(steps, xy, t, inner, camera) {
   // Corners' v: 0, 0, 1 when the second lies on the inner edge (the apex is the third, on the
   // outline), else 0, 1, 1 (the apex is the first, on the inner edge).
   const [lx, ly, px, py, qx, qy] = inner ? [cx, cy, ax, ay, bx, by] : [ax, ay, bx, by, cx, cy];
-  for (let step = 0; step < BAND_STEPS; ++step) {
-    // Strip `step` counts from the inner edge; u runs from the apex.
-    const v0 = step / BAND_STEPS;
-    const v1 = (step + 1) / BAND_STEPS;
+  for (let strip = 0; strip < strips; ++strip) {
+    // Strips count from the inner edge; u runs from the apex.
+    const v0 = strip / strips;
+    const v1 = (strip + 1) / strips;
     const u0 = inner ? 1 - v1 : v0;
     const u1 = inner ? 1 - v0 : v1;
-    const path = steps[step];
+    const path = shades[Math.floor(((strip + 0.5) / strips) * BAND_SHADES)];
     path.moveTo(lx + (px - lx) * u0, ly + (py - ly) * u0);
     path.lineTo(lx + (px - lx) * u1, ly + (py - ly) * u1);
     path.lineTo(lx + (qx - lx) * u1, ly + (qy - ly) * u1);
@@ -124,24 +126,26 @@ function addBandTriangle(steps, xy, t, inner, camera) {
   }
 }
 
-//! The bands of the open regions wide enough to show: a path per band colour and step.
+//! The bands of the open regions wide enough to show: a path per band colour and shade.
 function bandPaths(model, open, camera, palette) {
   const paths = new Map();
   for (const r of open) {
     if (model.bandWidth[r] * camera.scale < BAND_PIXELS) continue;
     const colour = palette.bandIndex[r];
-    let steps = paths.get(colour);
-    if (!steps) {
-      steps = Array.from({ length: BAND_STEPS }, () => new Path2D());
-      paths.set(colour, steps);
+    let shades = paths.get(colour);
+    if (!shades) {
+      shades = Array.from({ length: BAND_SHADES }, () => new Path2D());
+      paths.set(colour, shades);
     }
+    const width = model.bandWidth[r] * camera.scale;
+    const strips = Math.min(BAND_SHADES, Math.max(2, Math.round(width / BAND_STRIP_PIXELS)));
     const { xy, boxes } = bandOf(model, r);
     const first = model.bandStart[r];
     const triangles = model.bandStart[r + 1] - first;
     for (let c = 0; c < boxes.length / 4; ++c) {
       if (!boxOnScreen(boxes, 4 * c, camera)) continue;
       for (let t = c * CHUNK; t < Math.min((c + 1) * CHUNK, triangles); ++t) {
-        addBandTriangle(steps, xy, t, model.bandInner[first + t] === 1, camera);
+        addBandTriangle(shades, xy, t, model.bandInner[first + t] === 1, strips, camera);
       }
     }
   }
@@ -180,12 +184,12 @@ export function drawMap(ctx, model, camera, palette, visible) {
     ctx.stroke(leafEdges);
   }
 
-  for (const [colour, steps] of bandPaths(model, open, camera, palette)) {
+  for (const [colour, shades] of bandPaths(model, open, camera, palette)) {
     ctx.fillStyle = palette.bands[colour];
-    for (let step = 0; step < BAND_STEPS; ++step) {
-      const v = (step + 0.5) / BAND_STEPS;
+    for (let shade = 0; shade < BAND_SHADES; ++shade) {
+      const v = (shade + 0.5) / BAND_SHADES;
       ctx.globalAlpha = BAND_OPACITY_INNER + (BAND_OPACITY_OUTER - BAND_OPACITY_INNER) * v;
-      ctx.fill(steps[step]);
+      ctx.fill(shades[shade]);
     }
   }
   ctx.globalAlpha = 1;
