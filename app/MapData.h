@@ -26,6 +26,9 @@ struct MapRegion {
   std::vector<MapPoint> bandTriangles;  //!< the border band, 3 points per triangle
   std::vector<MapPoint> labelPath;      //!< the label's polyline, in order
   std::vector<double> labelSizes;       //!< one half-height per label path point
+  //! (u, v) per band corner; v runs from 0 on the inner edge to 1 on the outline. Empty when
+  //! the layout wrote no rendering data for the region.
+  std::vector<double> bandTexCoords;
 };
 
 struct MapData {

@@ -34,6 +34,7 @@ MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) 
   auto* polygons = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords");
   auto* borders = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
   auto* bands = propertyOf<syb::CoordVectorProperty>(g, "viewTriangles");
+  auto* texCoords = propertyOf<syb::DoubleVectorProperty>(g, "viewBorderPolygonTexCoords");
   auto* paths = propertyOf<syb::CoordVectorProperty>(g, "viewLabelPaths");
   auto* pathSizes = propertyOf<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
   const auto* weights = propertyOf<syb::DoubleProperty>(g, "size");
@@ -83,6 +84,7 @@ MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) 
     copyValue(polygons, n, release, [&](const auto& v) { region.polygon = toPoints(v); });
     copyValue(borders, n, release, [&](const auto& v) { region.innerBorder = toPoints(v); });
     copyValue(bands, n, release, [&](const auto& v) { region.bandTriangles = toPoints(v); });
+    copyValue(texCoords, n, release, [&](const auto& v) { region.bandTexCoords = v; });
     copyValue(paths, n, release, [&](const auto& v) { region.labelPath = toPoints(v); });
     copyValue(pathSizes, n, release, [&](const auto& v) { region.labelSizes = v; });
     const int index = static_cast<int>(map.regions.size());

@@ -9,7 +9,7 @@ namespace landweave {
 
 //! One region per tree record, parents before children (depth-first, children in record
 //! order), with the region polygon, inner border, band triangles, label path, weight and area
-//! the layout wrote.
+//! the layout wrote, and the band's texture coordinates.
 MapData buildMapData(const TreeData& tree, const BuiltTree& built);
 
 //! The same map, with each region's polygon, inner border, band triangles, label path and

@@ -22,6 +22,7 @@
 #include "app/GraphBuilder.h"
 #include "app/GridEstimate.h"
 #include "app/GridSvgWriter.h"
+#include "app/HtmlWriter.h"
 #include "app/InputError.h"
 #include "app/LayoutCapture.h"
 #include "app/LayoutTranscript.h"
@@ -50,7 +51,7 @@ namespace {
 constexpr int kLayoutFailed = 1;
 constexpr int kUsageError = 2;
 
-enum class OutputKind { Json, GeoJson, Svg, Png };
+enum class OutputKind { Json, GeoJson, Svg, Png, Html };
 
 struct Options {
   std::string input;
@@ -85,8 +86,9 @@ OutputKind outputKind(const std::string& path) {
   if (extension == ".geojson") return OutputKind::GeoJson;
   if (extension == ".svg") return OutputKind::Svg;
   if (extension == ".png") return OutputKind::Png;
+  if (extension == ".html" || extension == ".htm") return OutputKind::Html;
   throw UsageError("cannot tell the output format of '" + path +
-                   "': use .json, .geojson, .svg or .png");
+                   "': use .json, .geojson, .svg, .png or .html");
 }
 
 //! The plug-in folder: --plugins, else LANDWEAVE_PLUGIN_PATH, else plugins/ beside the program.
@@ -115,12 +117,14 @@ GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
 
 int runLandweave(const Options& options) {
   std::vector<std::pair<std::string, OutputKind>> outputs;
-  // Of the outputs, only the property dump shows the glyph data: the layout leaves it out
-  // otherwise, which saves memory and time on large trees.
+  // Of the outputs, only the property dump and the HTML page (the border bands' texture
+  // coordinates) read the glyph data: the layout leaves it out otherwise, which saves memory
+  // and time on large trees.
   bool glyphData = options.glyphData;
   for (const std::string& path : options.outputs) {
     outputs.emplace_back(path, outputKind(path));
-    if (outputs.back().second == OutputKind::Json) glyphData = true;
+    const OutputKind kind = outputs.back().second;
+    if (kind == OutputKind::Json || kind == OutputKind::Html) glyphData = true;
   }
   checkOutputPaths(options.outputs, options.gridSvg);
   const bool cleanup = !(options.keepGrid || !options.gridSvg.empty());
@@ -275,6 +279,7 @@ int runLandweave(const Options& options) {
           tallyLabels(path, writePng(map, out, png));
           break;
         }
+        case OutputKind::Html: writeHtml(map, out); break;
       }
     });
     doneWriting(path);
@@ -304,8 +309,8 @@ int runLandweave(const Options& options) {
 int main(int argc, char** argv) {
   CLI::App app("landweave: draws a tree as a map of nested regions.\n\n"
                "Reads a tree (CSV, TSV, JSON, Newick or a directory), lays it out and writes\n"
-               "the map: a property dump (.json), GeoJSON (.geojson), an SVG picture (.svg)\n"
-               "or a PNG image (.png).",
+               "the map: a property dump (.json), GeoJSON (.geojson), an SVG picture (.svg),\n"
+               "a PNG image (.png) or an interactive page (.html).",
                "landweave");
   app.footer(
       "Exit status: 0 on success, 1 when the layout fails, 2 on usage or input errors.\n"
@@ -319,7 +324,7 @@ int main(int argc, char** argv) {
                  "standard input");
   app.add_option("--dir", options.directory, "map the file tree under this directory");
   app.add_option("-o,--output", options.outputs,
-                 "output file; repeatable; format from the extension: .json .geojson .svg .png")
+                 "output file; repeatable; format from the extension: .json .geojson .svg .png .html")
       ->required();
   app.add_option("--format", options.read.format, "input format: csv, tsv, json, newick, directory")
       ->check(CLI::IsMember({"csv", "tsv", "json", "newick", "nwk", "directory", "dir"}));

@@ -651,7 +651,7 @@ TEST(CliDeterminism, TheSameInputTwiceGivesByteIdenticalFilesInEveryFormat) {
   const fs::path tree = folder.file("tree.nwk");
   test::writeFile(tree, "((A:1,B:2)AB:1,(C:1,(D:3,E:1)DE:2)CDE:1,F:4,G:2.5)root;\n");
   const std::vector<std::string> names{"map.json", "map.geojson", "map.svg", "map.png",
-                                       "map.grid.svg"};
+                                       "map.html", "map.grid.svg"};
   const std::vector<std::string> input{tree.string(), "--weight", "branch-length", "--png-width",
                                        "200"};
   const auto first = mapFiles(input, folder.file("first"), names);

@@ -1,16 +1,14 @@
-// Starts the system's Chromium for a browser check: headless, with a fresh profile that is
-// removed afterwards, nothing fetched in the background. Nothing here downloads a browser.
-
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+// Starts the system's Chromium for the browser checks: headless, no GPU, nothing fetched from
+// the network by the browser itself, a fresh profile removed on close.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const chromiumPath = process.env.LANDWEAVE_CHROMIUM || '/usr/bin/chromium';
+export const CHROMIUM = process.env.LANDWEAVE_CHROMIUM ?? process.env.CHROMIUM ?? '/usr/bin/chromium';
 
-//! Runs `work(browser)` in a freshly started Chromium and closes it whatever happens.
-export async function withBrowser(work) {
-  const profile = mkdtempSync(join(tmpdir(), 'landweave-chromium-'));
+export async function launchBrowser(extraArgs = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'landweave-chromium-'));
   const args = [
     '--headless',
     '--disable-gpu',
@@ -19,14 +17,27 @@ export async function withBrowser(work) {
     '--disable-component-update',
     '--disable-sync',
     `--user-data-dir=${profile}`,
+    ...extraArgs,
   ];
-  // Chromium refuses to start its sandbox as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: false, args });
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  };
+  return browser;
+}
+
+//! Runs `work(browser)` in a freshly started Chromium and closes it whatever happens.
+export async function withBrowser(work) {
+  const browser = await launchBrowser();
   try {
     return await work(browser);
   } finally {
     await browser.close();
-    rmSync(profile, { recursive: true, force: true });
   }
 }
