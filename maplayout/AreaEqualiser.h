@@ -49,7 +49,7 @@ struct AreaRegion {
 };
 
 struct AreaSettings {
-  unsigned maxIterations = 60;
+  unsigned maxIterations = 20;
   //! The iterations stop when every region's relative area error is at most `tolerance`;
   //! or when the mean error is at most `meanTolerance` and no more than `outlierShare` of
   //! the regions are off by more than `regionTolerance`; or when the mean error stops
