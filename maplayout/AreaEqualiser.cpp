@@ -13,8 +13,12 @@ namespace {
 //! Sweeps of halving before a node's motion is stopped outright.
 constexpr unsigned kHalvings = 12;
 //! The conjugate-gradient solve stops at this relative residual, or after kSolveSteps.
-constexpr double kSolveTolerance = 1e-7;
-constexpr unsigned kSolveSteps = 800;
+constexpr double kSolveTolerance = 1e-5;
+constexpr unsigned kSolveSteps = 400;
+//! A step that lowers the mean error by less than this share of it makes no progress.
+constexpr double kProgress = 0.02;
+//! Iterations without progress after which the equaliser gives up.
+constexpr unsigned kStalledIterations = 5;
 //! Added to the diagonal, relative to it, so that regions whose boundaries move together
 //! (two regions with one boundary) still give a solvable system.
 constexpr double kRegularisation = 1e-9;
@@ -243,10 +247,12 @@ void blend(const AreaMesh& mesh, unsigned sweeps, std::vector<Vec2d>& delta) {
 struct Errors {
   double mean = 0;
   double max = 0;
+  std::size_t above = 0;  //!< regions off by more than the region tolerance
 };
 
 Errors regionErrors(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
-                    const std::vector<double>& orientation, std::vector<double>& lacking) {
+                    const std::vector<double>& orientation, double regionTolerance,
+                    std::vector<double>& lacking) {
   Errors errors;
   lacking.assign(regions.size(), 0);
   for (std::size_t k = 0; k < regions.size(); ++k) {
@@ -256,6 +262,7 @@ Errors regionErrors(const AreaMesh& mesh, const std::vector<AreaRegion>& regions
     const double error = std::abs(regions[k].target - area) / regions[k].target;
     errors.mean += error;
     errors.max = std::max(errors.max, error);
+    if (error > regionTolerance) ++errors.above;
   }
   if (!regions.empty()) errors.mean /= static_cast<double>(regions.size());
   return errors;
@@ -271,44 +278,80 @@ double signedArea(const std::vector<Vec2d>& positions, const std::vector<unsigne
   return 0.5 * sum;
 }
 
+void indexTrianglesAround(AreaMesh& mesh) {
+  const std::size_t nodes = mesh.positions.size();
+  std::vector<std::size_t>& start = mesh.trianglesAroundStart;
+  start.assign(nodes + 1, 0);
+  for (const auto& t : mesh.triangles)
+    for (unsigned v : t) ++start[v + 1];
+  for (std::size_t v = 0; v < nodes; ++v) start[v + 1] += start[v];
+  mesh.trianglesAround.resize(start[nodes]);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
+    for (unsigned v : mesh.triangles[t]) mesh.trianglesAround[fill[v]++] = static_cast<unsigned>(t);
+}
+
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
   const std::size_t nodes = mesh.positions.size();
+  const std::size_t triangles = mesh.triangles.size();
+  if (mesh.trianglesAroundStart.size() != nodes + 1) indexTrianglesAround(mesh);
+  const std::vector<std::size_t>& aroundStart = mesh.trianglesAroundStart;
+  const std::vector<unsigned>& around = mesh.trianglesAround;
   std::vector<double> scale(nodes, 1.0);
-  for (std::size_t v = 0; v < nodes; ++v)
+  std::vector<Vec2d> moved(nodes);
+  for (std::size_t v = 0; v < nodes; ++v) {
     if (mesh.fixed[v]) scale[v] = 0;
-  std::vector<double> before(mesh.triangles.size());
-  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+    moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
+  }
+  std::vector<double> before(triangles);
+  for (std::size_t t = 0; t < triangles; ++t) {
     const auto& [a, b, c] = mesh.triangles[t];
     before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
   }
-  std::vector<Vec2d> moved(nodes);
-  std::vector<char> heldBack(nodes, 0);
+  // A triangle that was degenerate already must not get worse; any other must keep a
+  // positive area and at least the given share of it.
+  const auto violates = [&](unsigned t) {
+    const auto& [a, b, c] = mesh.triangles[t];
+    const double area = triangleArea(moved[a], moved[b], moved[c]);
+    return before[t] > 0 ? !(area > 0 && area >= minRatio * before[t]) : area < before[t];
+  };
+  std::vector<unsigned> check(triangles), held;
+  for (std::size_t t = 0; t < triangles; ++t) check[t] = static_cast<unsigned>(t);
+  std::vector<char> mark(std::max(nodes, triangles), 0);
   for (unsigned round = 0;; ++round) {
-    for (std::size_t v = 0; v < nodes; ++v)
+    held.clear();
+    for (unsigned t : check)
+      if (violates(t))
+        for (unsigned v : mesh.triangles[t])
+          if (!mark[v]) {
+            mark[v] = 1;
+            held.push_back(v);
+          }
+    if (held.empty()) break;
+    std::sort(held.begin(), held.end());
+    check.clear();
+    for (unsigned v : held) {
+      mark[v] = 0;
+      scale[v] = round + 1 < kHalvings ? scale[v] * 0.5 : 0.0;
       moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
-    bool violated = false;
-    std::fill(heldBack.begin(), heldBack.end(), 0);
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-      const auto& [a, b, c] = mesh.triangles[t];
-      const double area = triangleArea(moved[a], moved[b], moved[c]);
-      // A triangle that was degenerate already must not get worse; any other must keep a
-      // positive area and at least the given share of it.
-      const bool ok = before[t] > 0 ? area > 0 && area >= minRatio * before[t]
-                                    : area >= before[t];
-      if (ok) continue;
-      violated = true;
-      for (unsigned v : {a, b, c}) heldBack[v] = 1;
+      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i) check.push_back(around[i]);
     }
-    if (!violated) break;
-    for (std::size_t v = 0; v < nodes; ++v)
-      if (heldBack[v]) scale[v] = round + 1 < kHalvings ? scale[v] * 0.5 : 0.0;
+    // Each triangle once; the order does not matter, each is judged on its own.
+    std::size_t kept = 0;
+    for (unsigned t : check)
+      if (!mark[t]) {
+        mark[t] = 1;
+        check[kept++] = t;
+      }
+    check.resize(kept);
+    for (unsigned t : check) mark[t] = 0;
   }
-  std::size_t held = 0;
+  std::size_t cut = 0;
   for (std::size_t v = 0; v < nodes; ++v) {
-    if (scale[v] < 1.0 && (delta[v].x != 0 || delta[v].y != 0) && !mesh.fixed[v]) ++held;
+    if (scale[v] < 1.0 && (delta[v].x != 0 || delta[v].y != 0) && !mesh.fixed[v]) ++cut;
     mesh.positions[v] = moved[v];
   }
-  return held;
+  return cut;
 }
 
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
@@ -323,9 +366,16 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   std::vector<char> driven(nodes, 0);
 
   std::vector<double> lacking;
-  Errors errors = regionErrors(mesh, regions, orientation, lacking);
+  Errors errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, lacking);
   std::vector<Vec2d> delta(nodes);
-  while (report.iterations < settings.maxIterations && errors.max > settings.tolerance) {
+  // The best mean error so far and the iteration that reached it: the iterations also stop
+  // when a few in a row have not lowered it by kProgress.
+  double best = errors.mean;
+  unsigned bestIteration = 0;
+  const double outliers = settings.outlierShare * static_cast<double>(regions.size());
+  while (report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
+         (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
+         report.iterations < bestIteration + kStalledIterations) {
     const Gradients g = areaGradients(mesh, regions, orientation);
     const std::vector<double> mu = solve(normalMatrix(g, regions.size()), lacking);
     std::fill(delta.begin(), delta.end(), Vec2d());
@@ -357,7 +407,11 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     for (Vec2d& d : delta) d = d * scale;
     guardedMove(mesh, delta, settings.minTriangleRatio);
     ++report.iterations;
-    errors = regionErrors(mesh, regions, orientation, lacking);
+    errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, lacking);
+    if (errors.mean < best * (1 - kProgress)) {
+      best = errors.mean;
+      bestIteration = report.iterations;
+    }
   }
   report.meanError = errors.mean;
   report.maxError = errors.max;

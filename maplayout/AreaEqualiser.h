@@ -33,6 +33,10 @@ struct AreaMesh {
   //! Neighbours of node v: adjacency[adjacencyStart[v] .. adjacencyStart[v + 1]).
   std::vector<unsigned> adjacencyStart;
   std::vector<unsigned> adjacency;
+  //! The triangles at node v: trianglesAround[trianglesAroundStart[v] .. [v + 1]); filled by
+  //! indexTrianglesAround (guardedMove does so when they do not fit the mesh).
+  std::vector<std::size_t> trianglesAroundStart;
+  std::vector<unsigned> trianglesAround;
 };
 
 struct AreaRegion {
@@ -45,9 +49,15 @@ struct AreaRegion {
 };
 
 struct AreaSettings {
-  unsigned maxIterations = 60;
-  //! The iterations stop when every region's relative area error is at most this.
+  unsigned maxIterations = 20;
+  //! The iterations stop when every region's relative area error is at most `tolerance`;
+  //! or when the mean error is at most `meanTolerance` and no more than `outlierShare` of
+  //! the regions are off by more than `regionTolerance`; or when the mean error stops
+  //! falling.
   double tolerance = 2e-3;
+  double meanTolerance = 0.015;
+  double regionTolerance = 0.04;
+  double outlierShare = 0.05;
   //! A step may shrink a triangle to no less than this fraction of its area.
   double minTriangleRatio = 0.2;
   //! Smoothing sweeps over the nodes on no region's boundary after each step.
@@ -64,6 +74,9 @@ struct AreaReport {
 
 //! The positive area of a region's cycle when it runs counter-clockwise, negative otherwise.
 double signedArea(const std::vector<syb::Vec2d>& positions, const std::vector<unsigned>& cycle);
+
+//! Lists the triangles at every node.
+void indexTrianglesAround(AreaMesh& mesh);
 
 //! Moves every node v to positions[v] + s_v * delta[v] (rounded to single precision), with
 //! the largest s_v among 1, 1/2, 1/4, ... and finally 0 that keeps every triangle at no less

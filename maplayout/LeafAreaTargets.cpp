@@ -1,6 +1,8 @@
 #include "maplayout/LeafAreaTargets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace landweave {
 
@@ -39,6 +41,21 @@ std::vector<double> leafAreaShares(const std::vector<double>& weights, double mi
   for (std::size_t i = 0; i < n; ++i)
     if (floored[i]) shares[i] = floor;
   return shares;
+}
+
+int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation) {
+  constexpr double kCellsPerLeaf = 2;
+  double total = 0, heaviest = 0;
+  for (double w : weights)
+    if (w > 0 && std::isfinite(w)) {
+      total += w;
+      heaviest = std::max(heaviest, w);
+    }
+  if (!(total > 0)) return discretisation;
+  const double wanted =
+      std::ceil(kCellsPerLeaf * static_cast<double>(weights.size()) * heaviest / total);
+  const double bound = static_cast<double>(std::numeric_limits<int>::max());
+  return std::max(discretisation, static_cast<int>(std::min(wanted, bound)));
 }
 
 }  // namespace landweave

@@ -11,6 +11,7 @@
 #include "host/TreeTest.h"
 #include "maplayout/FreeMemory.h"
 #include "maplayout/GlyphData.h"
+#include "maplayout/LeafAreaTargets.h"
 #include "maplayout/NestingLimit.h"
 #include "maplayout/Parameters.h"
 #include "maplayout/RequiredProperty.h"
@@ -150,8 +151,15 @@ bool MapLayout::prepareTree() {
   for (node n : treeGraph->nodes())
     if (g->outdeg(n) == 0) ++siteCount;
   if (parameters_.leafSize) {
-    shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize, parameters_.discretisation,
-                                labels, leafLabels, borderLabels);
+    int discretisation = parameters_.discretisation;
+    if (parameters_.exactAreas) {
+      std::vector<double> weights;
+      for (node n : treeGraph->nodes())
+        if (g->outdeg(n) == 0) weights.push_back(parameters_.leafSize->getNodeValue(n));
+      discretisation = exactAreaDiscretisation(weights, discretisation);
+    }
+    shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize, discretisation, labels,
+                                leafLabels, borderLabels);
     siteCount = 0;
     for (node n : treeGraph->nodes())
       if (treeGraph->outdeg(n) == 0) ++siteCount;

@@ -32,7 +32,9 @@
 // default discretisation) and the relaxation makes cells of unequal size. Use it where the
 // map's areas are read as quantities (sizes, counts, money); it costs an extra stage after
 // the relaxation. Leaves lighter than "minimumarea" of the mean keep that much area so that
-// they stay visible; their areas then overstate their weights.
+// they stay visible; their areas then overstate their weights. With "exactareas" the
+// discretisation is raised where the heaviest leaf would get fewer than about two cells per
+// mean leaf weight, so that the grid starts near the areas asked for.
 //
 // One MapLayout serves one run. Conditions that make the layout impossible stop the run:
 // the message is printed, everything the run added to the graph is removed and `run`

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -620,6 +621,41 @@ std::map<std::string, std::string> mapFiles(const std::vector<std::string>& inpu
   std::map<std::string, std::string> files;
   for (const std::string& name : names) files[name] = test::fileText(folder / name);
   return files;
+}
+
+//! The largest |area share - weight share| / weight share over the leaves of a GeoJSON map.
+double worstLeafAreaError(const json& geo) {
+  double areaSum = 0, weightSum = 0;
+  std::vector<std::pair<double, double>> leaves;
+  for (const json& feature : geo.at("features")) {
+    const json& p = feature.at("properties");
+    if (feature.at("geometry").at("type") != "Polygon" || !p.at("leaf").get<bool>()) continue;
+    leaves.emplace_back(std::abs(p.at("area").get<double>()), p.at("weight").get<double>());
+    areaSum += leaves.back().first;
+    weightSum += leaves.back().second;
+  }
+  double worst = 0;
+  for (const auto& [area, weight] : leaves)
+    worst = std::max(worst, std::abs(area / areaSum - weight / weightSum) / (weight / weightSum));
+  return worst;
+}
+
+TEST(CliExactAreas, LeafAreasFollowTheWeightsOnlyWithTheOption) {
+  CliFolder folder;
+  const auto plain = mapFiles({folder.csv().string()}, folder.file("plain"), {"map.geojson"});
+  const auto exact =
+      mapFiles({folder.csv().string(), "--exact-areas"}, folder.file("exact"), {"map.geojson"});
+  EXPECT_GT(worstLeafAreaError(json::parse(plain.at("map.geojson"))), 0.05);
+  EXPECT_LE(worstLeafAreaError(json::parse(exact.at("map.geojson"))), 0.05);
+}
+
+TEST(CliExactAreas, AMinimumAreaOutsideZeroToOneIsAUsageError) {
+  CliFolder folder;
+  const ChildRun run =
+      landweave({folder.csv().string(), "--exact-areas", "--minimum-area", "2", "-o",
+                 folder.file("map.json").string()});
+  EXPECT_EQ(run.status, 2) << describeRun(run);
+  EXPECT_FALSE(fs::exists(folder.file("map.json")));
 }
 
 TEST(CliRoundTrip, NestedJsonFlatJsonAndCsvGiveByteIdenticalMaps) {

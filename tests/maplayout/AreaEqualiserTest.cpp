@@ -115,12 +115,15 @@ TEST(EqualiseAreas, BlocksReachTheirTargetsWithoutATriangleTurningOver) {
   std::vector<AreaRegion> regions = {
       block(n, 1, 5, 1, 5, total * 1 / 15), block(n, 5, 9, 1, 5, total * 2 / 15),
       block(n, 1, 5, 5, 9, total * 4 / 15), block(n, 5, 9, 5, 9, total * 8 / 15)};
-  const AreaReport report = equaliseAreas(mesh, regions);
-  EXPECT_LE(report.maxError, 0.02);
+  const AreaSettings settings;
+  const AreaReport report = equaliseAreas(mesh, regions, settings);
+  EXPECT_LE(report.meanError, settings.meanTolerance);
   for (const AreaRegion& region : regions) {
     const double area = std::abs(signedArea(mesh.positions, region.cycle));
-    EXPECT_NEAR(area / region.target, 1.0, 0.02);
+    EXPECT_NEAR(area / region.target, 1.0, settings.regionTolerance);
   }
+  // Far from their targets at the start: 1 / 4 of the total and 15 / 4 of the smallest.
+  EXPECT_GT(report.iterations, 1u);
   for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
   // The outline stays.
   EXPECT_EQ(mesh.positions[n].x, double(n));

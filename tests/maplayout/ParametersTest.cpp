@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace landweave {
 namespace {
@@ -61,6 +63,29 @@ TEST(ReadParameters, GlyphDataUnlessGivenFalse) {
   syb::DataSet wrongType;
   wrongType.set("glyphdata", 0);
   EXPECT_TRUE(readParameters(&wrongType, g.get()).glyphData);
+}
+
+TEST(ReadParameters, ExactAreasOnlyWhenGivenTrue) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  EXPECT_FALSE(readParameters(nullptr, g.get()).exactAreas);
+  syb::DataSet data;
+  data.set("exactareas", true);
+  EXPECT_TRUE(readParameters(&data, g.get()).exactAreas);
+  data.set("exactareas", false);
+  EXPECT_FALSE(readParameters(&data, g.get()).exactAreas);
+}
+
+TEST(ReadParameters, MinimumAreaOutsideZeroToOneKeepsTheDefault) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<double, double>> cases = {
+      {0.0, 0.0}, {0.2, 0.2}, {1.0, 1.0}, {-0.1, 0.01}, {1.5, 0.01}, {nan, 0.01}};
+  for (const auto& [given, expected] : cases) {
+    syb::DataSet data;
+    data.set("minimumarea", given);
+    EXPECT_EQ(readParameters(&data, g.get()).minimumArea, expected) << given;
+  }
+  EXPECT_EQ(readParameters(nullptr, g.get()).minimumArea, 0.01);
 }
 
 }  // namespace
