@@ -456,6 +456,43 @@ TEST(PipelineInvariants, BandLevelsBeyondTheDeepestNodeChangeNoPolygon) {
     EXPECT_EQ(polygons->getNodeValue(run.built.nodes[i]), all.polygons[i]) << i;
 }
 
+//! The mean over the leaves of |area / asked area - 1|, the asked area being the leaf's
+//! weight's share of all leaves' area.
+double meanLeafAreaError(const test::PipelineRun& run) {
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  std::vector<std::pair<double, double>> leaves;  // area, weight
+  double areaSum = 0, weightSum = 0;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    if (parents.count(run.tree.records[i].id)) continue;
+    const double area = std::fabs(signedArea(polygons->getNodeValue(run.built.nodes[i])));
+    const double weight = run.tree.records[i].weight.value_or(0);
+    leaves.emplace_back(area, weight);
+    areaSum += area;
+    weightSum += weight;
+  }
+  double error = 0;
+  for (const auto& [area, weight] : leaves)
+    error += std::fabs(area / (weight / weightSum * areaSum) - 1);
+  return error / leaves.size();
+}
+
+TEST(PipelineInvariants, RandomTreeWithExactAreasAndBandLevelsGivesASoundMap) {
+  // The leaves of several cells below the band levels have no band whose outside bounds
+  // them: their areas are equalised over the union of their cells.
+  const TreeData tree = test::randomTree(600, 3);
+  const test::PipelineRun run = test::runPipeline(tree, true, 100, true, true, 4);
+  const RegionReport report = checkRegions(run);
+  const double error = meanLeafAreaError(run);
+  std::cout << "random tree, exact areas, 4 band levels: " << report
+            << ", mean leaf area error " << error << std::endl;
+  expectSoundMap(run, report);
+  EXPECT_LT(error, 0.05);
+}
+
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};
 
 // Every level of a chain nests one more ring into the leaf's one cell.
