@@ -10,9 +10,11 @@
 // closed the cut face may skip the ring node, leaving a triangle between the cells that
 // neither polygon holds. Their union would then meet in one point only. So the cells the
 // union is made of take back such triangles: the one across a chord of the cell whose
-// third corner is a ring node.
+// third corner is a ring node, and so on beyond its sides.
 
+#include <functional>
 #include <optional>
+#include <set>
 
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
@@ -63,24 +65,31 @@ std::vector<node> MapLayout::cellWithGaps(node site) const {
   auto isRingNode = [&](node w) { return w.id < ringNode_.size() && ringNode_[w.id]; };
   std::vector<node> around;
   for (node m : grid->inOutNodes(site)) around.push_back(m);
+  std::set<node> taken(around.begin(), around.end());
+  taken.insert(site);
   std::vector<node> cell;
   cell.reserve(around.size());
+  // Appends the gap beyond the chord y-z, away from `near`, up to z excluded: the triangle
+  // across the chord when its apex is a ring node not yet in the cell, then the gaps beyond
+  // its two other sides. A face that a cut left with more corners than four takes more
+  // than one chord, so a gap may be several triangles.
+  std::function<void(node, node, node)> widen = [&](node y, node z, node near) {
+    const edge chord = edgeBetween(grid, y, z);
+    if (!chord.isValid() || chord.id < firstChord_) return;
+    for (node w : grid->inOutNodes(y)) {
+      if (w == near || taken.count(w) || !isRingNode(w) || !edgeBetween(grid, w, z).isValid())
+        continue;
+      taken.insert(w);
+      widen(y, w, z);
+      cell.push_back(w);
+      widen(w, z, y);
+      return;
+    }
+  };
   const std::size_t k = around.size();
   for (std::size_t i = 0; i < k; ++i) {
-    const node y = around[i];
-    const node z = around[(i + 1) % k];
-    cell.push_back(y);
-    const edge chord = edgeBetween(grid, y, z);
-    if (!chord.isValid() || chord.id < firstChord_) continue;
-    // The triangle on the far side of the chord, when its apex is a ring node outside the
-    // cell: the gap the chord left.
-    for (node w : grid->inOutNodes(y)) {
-      if (w == site || !isRingNode(w) || !edgeBetween(grid, w, z).isValid() ||
-          edgeBetween(grid, w, site).isValid())
-        continue;
-      cell.push_back(w);
-      break;
-    }
+    cell.push_back(around[i]);
+    widen(around[i], around[(i + 1) % k], site);
   }
   return cell;
 }

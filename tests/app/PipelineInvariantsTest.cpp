@@ -440,7 +440,7 @@ TEST_P(PipelineBandLevels, DeepTreeGivesItsLeavesMoreOfTheMapAndStaysSound) {
   EXPECT_GT(unbanded, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PipelineBandLevels, ::testing::Values(0, 1, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, PipelineBandLevels, ::testing::Values(0, 1, 4, 8, 12));
 
 TEST(PipelineInvariants, BandLevelsBeyondTheDeepestNodeChangeNoPolygon) {
   // A limit that no inner node reaches (a leaf with share nodes counts as inner) keeps
