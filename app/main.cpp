@@ -61,6 +61,7 @@ struct Options {
   int discretisation = 100;
   bool exactAreas = false;
   double minimumArea = 0.01;
+  int bandLevels = -1;  //!< -1: every inner node gets its band
   bool keepGrid = false;
   bool glyphData = false;
   bool keepChains = false;
@@ -166,6 +167,7 @@ int runLandweave(const Options& options) {
   parameters.set("discretisation", options.discretisation);
   parameters.set("exactareas", options.exactAreas);
   parameters.set("minimumarea", options.minimumArea);
+  parameters.set("bandlevels", options.bandLevels);
   parameters.set("cleanup", cleanup);
   parameters.set("glyphdata", glyphData);
   syb::PluginContext context;
@@ -349,6 +351,11 @@ int main(int argc, char** argv) {
                  "with --exact-areas, the least area of a leaf, as a share of the mean leaf area")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--band-levels", options.bandLevels,
+                 "only inner regions less than K levels below the root get a border band "
+                 "(default: all)")
+      ->option_text("K")
+      ->check(integerIn(0, INT_MAX));
   app.add_flag("--keep-grid", options.keepGrid, "leave the layout's grid in the graph");
   app.add_flag("--glyph-data", options.glyphData,
                "compute the glyph data even when no output shows it (the .json dump does)");

@@ -4,7 +4,8 @@
 // each polygon corner, every grid edge that leaves the corner into the region is split by a
 // ring node, and the ring nodes are joined in a cycle. Children are ringed before their
 // parent, so a parent's ring node falls on the part of the edge between the corner and the
-// child's ring node, and nested rings stay nested.
+// child's ring node, and nested rings stay nested. With "bandlevels" K, only inner nodes
+// at depth below K are ringed.
 
 #include <algorithm>
 #include <cstdint>
@@ -181,7 +182,10 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
         depths[level] = level == 0 ? depth : depths[level - 1] + 1.0;
       },
       [&](node current, unsigned level) {
-        if (tree->outdeg(current) != 0) ringOf(current, depths[level]);
+        // Below the band levels a region keeps its outline but gets no ring: its polygon
+        // is merged from its children's after the relaxation.
+        if (tree->outdeg(current) != 0 && depths[level] < parameters_.bandLevels)
+          ringOf(current, depths[level]);
       });
 }
 

@@ -1,22 +1,28 @@
 // Exact areas: the relaxed grid is deformed until every leaf's region has the area its
 // weight asks for. The grid becomes a triangle mesh (its faces, read off the embedding),
 // every leaf a region whose boundary is the cycle of grid nodes its polygon will be rebuilt
-// from (the outer ring of its border band, or the cell of a leaf that is a site itself),
-// and the equaliser moves the nodes. The grid's outer contour stays where it is, so the
-// area outside the leaves (the sea of filler cells) keeps its total. No face turns over, so
-// every polygon read off the grid afterwards stays simple and regions keep their nesting.
+// from (the outer ring of its border band, the union of its shares' cells where it has no
+// band, or the cell of a leaf that is a site itself), and the equaliser moves the nodes. The
+// grid's outer contour stays where it is, so the area outside the leaves (the sea of filler
+// cells) keeps its total. No face turns over, so every polygon read off the grid afterwards
+// stays simple and regions keep their nesting.
 
 #include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "maplayout/AreaEqualiser.h"
 #include "maplayout/Contours.h"
 #include "maplayout/LeafAreaTargets.h"
 #include "maplayout/MapLayout.h"
+#include "tools/AdjustPolygon.h"
+#include "tools/SiblingMerge.h"
 
 namespace landweave {
 
@@ -137,6 +143,35 @@ void MapLayout::equaliseLeafAreas() {
       if (cycle.empty() || cycle.back() != ring[i]) cycle.push_back(ring[i]);
     return meshCycle(cycle);
   };
+  // A leaf with shares below the band levels has no ring: its polygon will be the union of
+  // its shares' cells, merged from the positions of their grid nodes, which the union
+  // copies; the positions lead back to the nodes.
+  std::vector<syb::Coord> cell;
+  const auto mergedCycle = [&](node n) {
+    std::map<std::pair<float, float>, node> nodeAt;
+    std::optional<SiblingMerge> merged;
+    for (node c : syb::range(treeGraph->getOutNodes(n))) {
+      cell.clear();
+      if (gridGraph->isElement(c))
+        for (node m : cellWithGaps(c)) {
+          const syb::Coord& p = layout->getNodeValue(m);
+          cell.push_back(p);
+          nodeAt.emplace(std::make_pair(p.x, p.y), m);
+        }
+      adjustPolygon(cell);
+      if (!merged) {
+        merged.emplace(cell);
+      } else {
+        merged->merge(cell);
+      }
+    }
+    std::vector<node> cycle;
+    if (merged)
+      for (const syb::Coord& p : merged->ring())
+        if (const auto it = nodeAt.find({p.x, p.y}); it != nodeAt.end())
+          cycle.push_back(it->second);
+    return meshCycle(cycle);
+  };
 
   std::vector<AreaRegion> regions;
   std::vector<double> weights;
@@ -163,8 +198,8 @@ void MapLayout::equaliseLeafAreas() {
         } else {
           leaf = false;
         }
-      region.cycle = outerCycle(n);
       if (!leaf) continue;
+      region.cycle = outerRings[n].empty() ? mergedCycle(n) : outerCycle(n);
     }
     if (region.cycle.size() < 3) continue;
 

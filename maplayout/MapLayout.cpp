@@ -185,7 +185,9 @@ void MapLayout::placeLeaves() {
 }
 
 void MapLayout::refuseTooDeepNesting() {
-  const long deepest = deepestInnerDepth(treeGraph, root_);
+  // Only the ringed levels nest rings.
+  const long deepest = std::min(deepestInnerDepth(treeGraph, root_),
+                                static_cast<long>(parameters_.bandLevels) - 1);
   const long allowed = deepestNestingAllowed(curvePoints, level_);
   if (deepest <= allowed) return;
   std::cout << "The tree is too deep to map: regions nest " << deepest + 1
@@ -299,6 +301,7 @@ void MapLayout::finishGrid() {
   std::cout << "triangulate grid : " << std::flush;
   if (!syb::PlanarityTest::isPlanarEmbedding(g))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
+  firstChord_ = gridGraph->edgeIdBound();
   triangulate();
   // closeHull embedded the whole grid and every chord re-embeds both its ends, so with
   // finite positions every node is in order already.
@@ -313,6 +316,10 @@ void MapLayout::finishGrid() {
 
 void MapLayout::settleRingNodes() {
   placeRingNodes();
+  if (parameters_.bandLevels != std::numeric_limits<int>::max()) {
+    ringNode_.assign(graph->nodeIdBound(), false);
+    for (const RingSplit& split : ringSplits) ringNode_[split.ring.id] = true;
+  }
   ringSplits = {};
   layout->computeEmbedding(gridGraph);
 }
@@ -326,6 +333,12 @@ void MapLayout::finishRegions() {
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);
   std::cout << "[completed]" << std::endl;
+
+  if (parameters_.bandLevels != std::numeric_limits<int>::max()) {
+    std::cout << "merge regions without bands : " << std::flush;
+    mergeUnbandedRegions();
+    std::cout << "[completed]" << std::endl;
+  }
 
   std::cout << "recompute centers and sizes : " << std::flush;
   computeCentersAndSizes();

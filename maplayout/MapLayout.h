@@ -26,6 +26,11 @@
 // | "minimumarea"    | double            | 0.01                  | with "exactareas", the least |
 // |                  |                   |                       | area of a leaf, as a share   |
 // |                  |                   |                       | of the mean leaf area        |
+// | "bandlevels"     | int               | no limit              | only inner nodes at depth    |
+// |                  |                   |                       | below this (root: 0) get a   |
+// |                  |                   |                       | border ring and band; deeper |
+// |                  |                   |                       | ones keep outline and label; |
+// |                  |                   |                       | negative means no limit      |
 //
 // Without "exactareas" a leaf's area follows its weight only roughly: its number of grid
 // cells grows with the weight (leaves under a hundredth of the heaviest get one cell at the
@@ -35,6 +40,12 @@
 // they stay visible; their areas then overstate their weights. With "exactareas" the
 // discretisation is raised where the heaviest leaf would get fewer than about two cells per
 // mean leaf weight, so that the grid starts near the areas asked for.
+//
+// Every level of nesting puts one more band along a shared stretch of outline, so in a deep
+// tree the bands take most of the map. "bandlevels" K keeps the bands of the top K levels
+// only: the leaves then get the room the deeper bands took, and the regions below keep their
+// outlines (merged from their children's after the relaxation) and labels, with empty
+// "viewPolygonCoords2", "viewTriangles" and no glyph data of a band.
 //
 // One MapLayout serves one run. Conditions that make the layout impossible stop the run:
 // the message is printed, everything the run added to the graph is removed and `run`
@@ -113,9 +124,12 @@ class MapLayout : public syb::Algorithm {
   void leavesContourBuilding(syb::Graph* tree);
   //! Every inner node below n gets the union of its children's polygons.
   void dfsMerging(syb::Graph* tree, syb::node n);
+  //! Every inner node at a depth of "bandlevels" or more gets the union of its children's
+  //! polygons, deepest first: after the relaxation, once the leaves' polygons are rebuilt.
+  void mergeUnbandedRegions();
   //! Clears the selection marks of the leaf contour pass.
   void checkAllPolygons();
-  //! Builds the border ring of every inner node below n.
+  //! Builds the border ring of every inner node below n at a depth under "bandlevels".
   void dfsExpand(syb::Graph* tree, syb::node n, double depth);
   //! Puts every ring node back at its fraction of the edge it split, between the relaxed
   //! positions of that edge's ends (see RingSplit).
@@ -168,8 +182,17 @@ class MapLayout : public syb::Algorithm {
   //! Removes what a stopped run added: share nodes, grid nodes, working subgraphs.
   void undoStoppedRun();
 
+  //! A leaf's cell after the relaxation, as its polygon's grid nodes, widened by the gaps
+  //! that rings leave: see PolygonMerging.cpp.
+  std::vector<syb::node> cellWithGaps(syb::node site) const;
+
   syb::node root_;
   Parameters parameters_;
+  //! The edges the triangulation adds (its chords) have ids from here on.
+  unsigned firstChord_ = 0;
+  //! With "bandlevels": by node id, whether the node is a ring node; kept past the ring
+  //! placement for the merge of the regions without a band.
+  std::vector<bool> ringNode_;
   unsigned level_ = 3;
   std::vector<syb::node> shareNodes_;
   //! Every node's incident edges as they stood before the grid was built: one flat list,

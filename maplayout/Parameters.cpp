@@ -20,6 +20,10 @@ Parameters readParameters(const syb::DataSet* dataSet, syb::Graph* graph) {
     // Outside [0, 1] (or not a number) the value means nothing; the default stays.
     if (dataSet->get("minimumarea", minimumArea) && minimumArea >= 0 && minimumArea <= 1)
       parameters.minimumArea = minimumArea;
+    int bandLevels = 0;
+    // A negative value sets no limit, as an absent one does.
+    if (dataSet->get("bandlevels", bandLevels) && bandLevels >= 0)
+      parameters.bandLevels = bandLevels;
   }
   if (!parameters.leafSize) parameters.leafSize = graph->getProperty<syb::DoubleProperty>("size");
   return parameters;

@@ -1,6 +1,8 @@
 #pragma once
 // The parameters of the layout, read from the parameter set by name.
 
+#include <limits>
+
 #include "host/DataSet.h"
 #include "host/Graph.h"
 #include "host/Property.h"
@@ -22,6 +24,9 @@ struct Parameters {
   bool exactAreas = false;
   //! With exactAreas: the smallest area a leaf is given, as a fraction of the mean leaf area.
   double minimumArea = 0.01;
+  //! Only inner nodes at a depth below this (the root: 0) get a border ring and band; the
+  //! default sets no limit.
+  int bandLevels = std::numeric_limits<int>::max();
 };
 
 //! Reads the parameters; a missing parameter set means every parameter is absent.

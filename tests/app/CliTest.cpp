@@ -498,6 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"discretisation_negative",
                   {"{csv}", "--discretisation", "-5", "-o", "{out}/map.json"},
                   "--discretisation: '-5' is not in the range 1 to 2147483647"},
+        UsageCase{"band_levels_negative",
+                  {"{csv}", "--band-levels", "-1", "-o", "{out}/map.json"},
+                  "--band-levels: '-1' is not in the range 0 to 2147483647"},
         UsageCase{"discretisation_beyond_node_ids",
                   {"{csv}", "--discretisation", "2147483647", "-o", "{out}/map.json"},
                   "more than a graph can number; lower --discretisation"},
@@ -711,6 +714,41 @@ TEST(CliGlyphData, MapsAreTheSameWhetherOrNotTheGlyphDataIsComputed) {
     ASSERT_GT(without.at(name).size(), 1000u);
     EXPECT_TRUE(without.at(name) == with.at(name));
   }
+}
+
+//! The number of band paths in an SVG map: one per inner region with a band.
+std::size_t bandPaths(const std::string& svg) {
+  const std::size_t begin = svg.find("<g id=\"bands\"");
+  const std::size_t end = svg.find("</g>", begin);
+  EXPECT_NE(begin, std::string::npos);
+  std::size_t count = 0;
+  for (std::size_t at = svg.find("<path", begin); at < end; at = svg.find("<path", at + 1)) ++count;
+  return count;
+}
+
+TEST(CliBandLevels, OnlyTheTopLevelsGetBandsAndEveryRegionStays) {
+  // The bundled tree: the world, continents, regions, countries.
+  CliFolder folder;
+  const std::vector<std::string> names{"map.svg", "map.geojson"};
+  const auto all = mapFiles({folder.csv().string()}, folder.file("all"), names);
+  const auto one =
+      mapFiles({folder.csv().string(), "--band-levels", "1"}, folder.file("one"), names);
+  const auto none =
+      mapFiles({folder.csv().string(), "--band-levels", "0"}, folder.file("none"), names);
+  EXPECT_GT(bandPaths(all.at("map.svg")), 2u);
+  EXPECT_EQ(bandPaths(one.at("map.svg")), 1u);
+  EXPECT_EQ(bandPaths(none.at("map.svg")), 0u);
+  // Every region keeps its polygon: as many features as with every band.
+  auto polygons = [](const std::string& geojson) {
+    std::size_t count = 0;
+    for (std::size_t at = geojson.find("\"Polygon\""); at != std::string::npos;
+         at = geojson.find("\"Polygon\"", at + 1))
+      ++count;
+    return count;
+  };
+  EXPECT_GT(polygons(all.at("map.geojson")), 10u);
+  EXPECT_EQ(polygons(one.at("map.geojson")), polygons(all.at("map.geojson")));
+  EXPECT_EQ(polygons(none.at("map.geojson")), polygons(all.at("map.geojson")));
 }
 
 TEST(CliDeterminism, OneThreadAndFourGiveByteIdenticalFilesInEveryFormat) {

@@ -6,6 +6,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -363,6 +364,133 @@ TEST(PipelineInvariants, DeepNarrowRandomTreeGivesASoundMap) {
   std::cout << "deep random tree: " << report << ", leaves cover " << leafCoverage(run)
             << std::endl;
   expectSoundMap(run, report);
+}
+
+//! Each record's depth below the root, in record order (parents come before children).
+std::vector<unsigned> recordDepths(const TreeData& tree) {
+  std::map<std::string, unsigned> depthOf;
+  std::vector<unsigned> depths;
+  for (const TreeRecord& r : tree.records) {
+    depths.push_back(r.parent ? depthOf.at(*r.parent) + 1 : 0);
+    depthOf[r.id] = depths.back();
+  }
+  return depths;
+}
+
+//! The deep narrow tree of the band tests and the share of its map its leaves cover with a
+//! band for every inner node.
+struct DeepTreeWithAllBands {
+  TreeData tree = deepRandomTree(300, 3);
+  double coverage = 0;
+  std::vector<std::vector<syb::Coord>> polygons;
+
+  DeepTreeWithAllBands() {
+    const test::PipelineRun run = test::runPipeline(tree, true, 10);
+    coverage = leafCoverage(run);
+    const auto* property = dynamic_cast<const syb::CoordVectorProperty*>(
+        run.built.graph->getProperty("viewPolygonCoords"));
+    for (syb::node n : run.built.nodes) polygons.push_back(property->getNodeValue(n));
+  }
+};
+
+const DeepTreeWithAllBands& deepTreeWithAllBands() {
+  static const DeepTreeWithAllBands reference;
+  return reference;
+}
+
+class PipelineBandLevels : public ::testing::TestWithParam<int> {};
+
+// Bands only in the top K levels: the deeper regions keep their outlines, merged from their
+// children's after the relaxation, and the leaves get the room the deeper bands took.
+TEST_P(PipelineBandLevels, DeepTreeGivesItsLeavesMoreOfTheMapAndStaysSound) {
+  const int levels = GetParam();
+  const DeepTreeWithAllBands& all = deepTreeWithAllBands();
+  const test::PipelineRun run = test::runPipeline(all.tree, true, 10, true, false, levels);
+  const RegionReport report = checkRegions(run);
+  const LabelReport labels = checkLabels(run);
+  const double coverage = leafCoverage(run);
+  std::cout << "deep random tree, " << levels << " band levels: " << report << ", leaves cover "
+            << coverage << " (" << all.coverage << " with every band)\nlabels: " << labels
+            << std::endl;
+  expectSoundMap(run, report);
+  EXPECT_GT(coverage, all.coverage);
+  EXPECT_EQ(labels.unlabelled, 0u);
+  EXPECT_EQ(labels.nonFinite, 0u);
+  EXPECT_LE(labels.leavingPolygon, labels.labelled / 20 + 1);
+
+  // An inner region has its border ring and band exactly when it lies above the K levels.
+  const auto* rings = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords2"));
+  const auto* bands = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewTriangles"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  const std::vector<unsigned> depths = recordDepths(run.tree);
+  unsigned banded = 0, unbanded = 0;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    if (!parents.count(run.tree.records[i].id)) continue;
+    const syb::node n = run.built.nodes[i];
+    const bool above = depths[i] < static_cast<unsigned>(levels);
+    (above ? banded : unbanded)++;
+    EXPECT_EQ(rings->getNodeValue(n).size() >= 3, above) << "depth " << depths[i];
+    EXPECT_EQ(bands->getNodeValue(n).empty(), !above) << "depth " << depths[i];
+  }
+  EXPECT_EQ(banded > 0, levels > 0);
+  EXPECT_GT(unbanded, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PipelineBandLevels, ::testing::Values(0, 1, 4, 8, 12));
+
+TEST(PipelineInvariants, BandLevelsBeyondTheDeepestNodeChangeNoPolygon) {
+  // A limit that no inner node reaches (a leaf with share nodes counts as inner) keeps
+  // every band: the same map as no limit.
+  const DeepTreeWithAllBands& all = deepTreeWithAllBands();
+  const std::vector<unsigned> depths = recordDepths(all.tree);
+  const unsigned deepest = *std::max_element(depths.begin(), depths.end());
+  const test::PipelineRun run =
+      test::runPipeline(all.tree, true, 10, true, false, static_cast<int>(deepest) + 1);
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  for (std::size_t i = 0; i < run.built.nodes.size(); ++i)
+    EXPECT_EQ(polygons->getNodeValue(run.built.nodes[i]), all.polygons[i]) << i;
+}
+
+//! The mean over the leaves of |area / asked area - 1|, the asked area being the leaf's
+//! weight's share of all leaves' area.
+double meanLeafAreaError(const test::PipelineRun& run) {
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  std::vector<std::pair<double, double>> leaves;  // area, weight
+  double areaSum = 0, weightSum = 0;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    if (parents.count(run.tree.records[i].id)) continue;
+    const double area = std::fabs(signedArea(polygons->getNodeValue(run.built.nodes[i])));
+    const double weight = run.tree.records[i].weight.value_or(0);
+    leaves.emplace_back(area, weight);
+    areaSum += area;
+    weightSum += weight;
+  }
+  double error = 0;
+  for (const auto& [area, weight] : leaves)
+    error += std::fabs(area / (weight / weightSum * areaSum) - 1);
+  return error / leaves.size();
+}
+
+TEST(PipelineInvariants, RandomTreeWithExactAreasAndBandLevelsGivesASoundMap) {
+  // The leaves of several cells below the band levels have no band whose outside bounds
+  // them: their areas are equalised over the union of their cells.
+  const TreeData tree = test::randomTree(600, 3);
+  const test::PipelineRun run = test::runPipeline(tree, true, 100, true, true, 4);
+  const RegionReport report = checkRegions(run);
+  const double error = meanLeafAreaError(run);
+  std::cout << "random tree, exact areas, 4 band levels: " << report
+            << ", mean leaf area error " << error << std::endl;
+  expectSoundMap(run, report);
+  EXPECT_LT(error, 0.05);
 }
 
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};

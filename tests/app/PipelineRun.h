@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,7 +30,8 @@ struct PipelineRun {
 
 inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
                                int discretisation = 100, bool glyphData = true,
-                               bool exactAreas = false) {
+                               bool exactAreas = false,
+                               std::optional<int> bandLevels = std::nullopt) {
   PipelineRun run;
   run.tree = tree;
   run.discretisation = discretisation;
@@ -40,6 +42,7 @@ inline PipelineRun runPipeline(const TreeData& tree, bool cleanup = true,
   data.set("discretisation", discretisation);
   data.set("glyphdata", glyphData);
   if (exactAreas) data.set("exactareas", true);
+  if (bandLevels) data.set("bandlevels", *bandLevels);
   syb::PluginContext context;
   context.graph = run.built.graph.get();
   context.dataSet = &data;

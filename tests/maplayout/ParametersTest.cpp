@@ -88,5 +88,23 @@ TEST(ReadParameters, MinimumAreaOutsideZeroToOneKeepsTheDefault) {
   EXPECT_EQ(readParameters(nullptr, g.get()).minimumArea, 0.01);
 }
 
+TEST(ReadParameters, BandLevelsLimitOnlyWhenGivenAtLeastZero) {
+  std::unique_ptr<syb::Graph> g(syb::newGraph());
+  constexpr int kNoLimit = std::numeric_limits<int>::max();
+  EXPECT_EQ(readParameters(nullptr, g.get()).bandLevels, kNoLimit);
+  syb::DataSet empty;
+  EXPECT_EQ(readParameters(&empty, g.get()).bandLevels, kNoLimit);
+  const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1}, {4, 4}, {-1, kNoLimit}};
+  for (const auto& [given, expected] : cases) {
+    syb::DataSet data;
+    data.set("bandlevels", given);
+    EXPECT_EQ(readParameters(&data, g.get()).bandLevels, expected) << given;
+  }
+  // A value of another type counts as absent.
+  syb::DataSet wrongType;
+  wrongType.set("bandlevels", 4.0);
+  EXPECT_EQ(readParameters(&wrongType, g.get()).bandLevels, kNoLimit);
+}
+
 }  // namespace
 }  // namespace landweave
