@@ -31,6 +31,7 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, Layout
   parameters.set("discretisation", request.discretisation);
   parameters.set("cleanup", request.cleanup);
   parameters.set("glyphdata", request.glyphData);
+  parameters.set("bandlevels", request.bandLevels);
   if (request.exactAreas) parameters.set("exactareas", true);
   syb::PluginContext context;
   context.graph = graph;

@@ -25,6 +25,9 @@ struct LayoutRequest {
   bool cleanup = true;
   //! The plug-in's "glyphdata" parameter: whether the glyph rendering data is written.
   bool glyphData = true;
+  //! The plug-in's "bandlevels" parameter: only inner nodes above this depth get a border
+  //! band; negative: every inner node does.
+  int bandLevels = -1;
   //! The plug-in's "exactareas" parameter.
   bool exactAreas = false;
   //! How many threads the layout may use; 0: every hardware thread.

@@ -140,6 +140,7 @@ struct Settings {
   bool exactAreas = false;
   unsigned threads = 0;
   bool keepChains = false;
+  int bandLevels = -1;
   py::object progress = py::none();
 };
 
@@ -153,6 +154,7 @@ LaidOutMap layOut(TreeData tree, const Settings& settings) {
   request.glyphData = false;
   request.exactAreas = settings.exactAreas;
   request.threads = settings.threads;
+  request.bandLevels = settings.bandLevels;
   std::optional<PhaseReporter> reporter;
   if (settings.progress && !settings.progress.is_none()) reporter.emplace(settings.progress);
   LaidOutTree laidOut;
@@ -219,6 +221,7 @@ PYBIND11_MODULE(_landweave, m) {
       .def_readwrite("exact_areas", &Settings::exactAreas)
       .def_readwrite("threads", &Settings::threads)
       .def_readwrite("keep_chains", &Settings::keepChains)
+      .def_readwrite("band_levels", &Settings::bandLevels)
       .def_readwrite("progress", &Settings::progress);
 
   py::class_<LaidOutMap>(m, "LaidOutMap")

@@ -102,6 +102,7 @@ def layout(
     discretisation: int = 100,
     exact_areas: bool = False,
     keep_chains: bool = False,
+    band_levels: Optional[int] = None,
     threads: Optional[int] = None,
     progress: Optional[Callable[[str], None]] = None,
     id: str = "id",
@@ -121,6 +122,7 @@ def layout(
     exact_areas: deform the map so that leaf areas follow their weights exactly.
     keep_chains: keep chains of single-child nodes as given; by default each chain is folded
       into one node named by its names joined with " / ", as the command does.
+    band_levels: only inner nodes at a depth below this get a border band (default: all).
     threads: how many threads the layout may use (default: every hardware thread).
     progress: called with each phase's title as the phase starts.
     id, parent, name: the DataFrame columns or record keys of those fields.
@@ -131,6 +133,9 @@ def layout(
         raise ValueError(f"discretisation must be a whole number of at least 1, not {discretisation!r}")
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
         raise ValueError(f"threads must be a whole number of at least 1, not {threads!r}")
+    if band_levels is not None and (isinstance(band_levels, bool) or not isinstance(band_levels, int)
+                                    or band_levels < 0):
+        raise ValueError(f"band_levels must be a whole number of at least 0, not {band_levels!r}")
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable")
 
@@ -139,6 +144,7 @@ def layout(
     settings.discretisation = discretisation
     settings.exact_areas = bool(exact_areas)
     settings.keep_chains = bool(keep_chains)
+    settings.band_levels = -1 if band_levels is None else band_levels
     settings.threads = threads or 0
     if progress is not None:
         settings.progress = progress

@@ -172,6 +172,7 @@ def test_bad_trees_raise_the_commands_message(case, rows, tmp_path):
 @pytest.mark.parametrize("bad, error", [
     (dict(discretisation=0), ValueError),
     (dict(threads=0), ValueError),
+    (dict(band_levels=-1), ValueError),
     (dict(progress="yes"), TypeError),
 ])
 def test_bad_arguments_are_refused(bad, error):
@@ -270,3 +271,12 @@ def test_chains_are_folded_as_the_command_folds_them(keep, tmp_path):
         folded = next(n for n in m if n.name == "main / java")
         assert folded.ids == ["m", "j"]
         assert len(m) == 5
+
+
+def test_band_levels_give_the_commands_map(tmp_path):
+    tree_file = SOURCE_DIR / "examples" / "solar-system.json"
+    out = tmp_path / "map.svg"
+    assert run_command(tree_file, out, "--band-levels", "1").returncode == 0
+    banded = landweave.layout(tree_file, band_levels=1)
+    assert banded.to_svg() == out.read_text()
+    assert banded.to_svg() != landweave.layout(tree_file).to_svg()
