@@ -14,6 +14,7 @@
 namespace landweave {
 
 LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, LayoutListener* listener) {
+  const std::string& source = request.source.empty() ? tree.source : request.source;
   std::string errors;
   syb::PluginLister::loadPlugins(request.pluginFolder, errors);
   if (!syb::PluginLister::pluginExists("Landweave"))
@@ -29,10 +30,11 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, Layout
 
   syb::DataSet parameters;
   parameters.set("discretisation", request.discretisation);
+  parameters.set("exactareas", request.exactAreas);
+  parameters.set("minimumarea", request.minimumArea);
+  parameters.set("bandlevels", request.bandLevels);
   parameters.set("cleanup", request.cleanup);
   parameters.set("glyphdata", request.glyphData);
-  parameters.set("bandlevels", request.bandLevels);
-  if (request.exactAreas) parameters.set("exactareas", true);
   syb::PluginContext context;
   context.graph = graph;
   context.dataSet = &parameters;
@@ -40,7 +42,7 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, Layout
       syb::PluginLister::getPluginObject("Landweave", &context));
 
   std::string message;
-  if (!layout->check(message)) throw LayoutFailed(tree.source + ":" + message);
+  if (!layout->check(message)) throw LayoutFailed(source + ":" + message);
 
   LayoutTranscript transcript([graph] { return graph->nodeIdBound(); }, listener);
   bool ok = false;
@@ -51,18 +53,16 @@ LaidOutTree runLayout(const TreeData& tree, const LayoutRequest& request, Layout
   }
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!ok) {
-    // The layout says why in its last notices.
-    std::string text = "the layout of " + tree.source + " failed";
-    for (const std::string& line : lastNoticeLines(transcript)) text += "\n" + line;
-    throw LayoutFailed(text);
-  }
-  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, result.built);
-      !missing.empty())
-    throw LayoutFailed(missingRegionsMessage(tree, missing, tree.source));
+  // The layout says why in its last notices.
+  if (!ok) throw LayoutFailed("the layout of " + source + " failed", lastNoticeLines(transcript));
   result.phases = transcript.phases();
   result.notices = transcript.noticeCount();
   return result;
+}
+
+void requireEveryRegion(const TreeData& tree, const BuiltTree& built, const std::string& source) {
+  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty())
+    throw LayoutFailed(missingRegionsMessage(tree, missing, source));
 }
 
 }  // namespace landweave

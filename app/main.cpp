@@ -24,7 +24,7 @@
 #include "app/GridSvgWriter.h"
 #include "app/HtmlWriter.h"
 #include "app/InputError.h"
-#include "app/LayoutCapture.h"
+#include "app/LayoutRun.h"
 #include "app/LayoutTranscript.h"
 #include "app/MapCounts.h"
 #include "app/Interruption.h"
@@ -34,13 +34,10 @@
 #include "app/PngWriter.h"
 #include "app/ProgressDisplay.h"
 #include "app/PropertyJsonWriter.h"
-#include "app/RegionCheck.h"
 #include "app/RunSummary.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
 #include "app/UsageError.h"
-#include "host/DataSet.h"
-#include "host/PluginLister.h"
 #include "host/Threads.h"
 
 namespace fs = std::filesystem;
@@ -151,59 +148,33 @@ int runLandweave(const Options& options) {
                 runMemoryLimit(options.maxMemory));
   display.endPhase();
 
-  BuiltTree built = buildGraph(tree);
-  syb::Graph* graph = built.graph.get();
-
-  std::string errors;
-  const std::string folder = pluginFolder(options);
-  syb::PluginLister::loadPlugins(folder, errors);
-  if (!syb::PluginLister::pluginExists("Landweave")) {
-    std::cerr << "landweave: the plug-in \"Landweave\" was not found in " << folder << "\n"
-              << errors;
-    return kLayoutFailed;
-  }
-
-  syb::DataSet parameters;
-  parameters.set("discretisation", options.discretisation);
-  parameters.set("exactareas", options.exactAreas);
-  parameters.set("minimumarea", options.minimumArea);
-  parameters.set("bandlevels", options.bandLevels);
-  parameters.set("cleanup", cleanup);
-  parameters.set("glyphdata", glyphData);
-  syb::PluginContext context;
-  context.graph = graph;
-  context.dataSet = &parameters;
-  std::unique_ptr<syb::Algorithm> layout(syb::PluginLister::getPluginObject("Landweave", &context));
-
-  std::string message;
-  if (!layout->check(message)) {
-    std::cerr << "landweave: " << source << ":" << message << std::endl;
-    return kLayoutFailed;
-  }
-
+  LayoutRequest request;
+  request.pluginFolder = pluginFolder(options);
+  request.source = source;
+  request.discretisation = options.discretisation;
+  request.cleanup = cleanup;
+  request.glyphData = glyphData;
+  request.bandLevels = options.bandLevels;
+  request.exactAreas = options.exactAreas;
+  request.minimumArea = options.minimumArea;
+  request.threads = options.threads;
   // The layout's own text is captured: the display learns the phases from it and shows it
   // as it comes only when verbose.
-  LayoutTranscript transcript([graph] { return graph->nodeIdBound(); }, &display);
-  const double layoutStart = display.elapsedSeconds();
-  bool ok = false;
-  {
-    const LayoutCapture capture(transcript);
-    ok = layout->run();
-  }
-  const double layoutSeconds = display.elapsedSeconds() - layoutStart;
-  if (!ok) {
+  LaidOutTree laidOut;
+  try {
+    laidOut = runLayout(tree, request, &display);
+    if (progress.style == ProgressStyle::Echo)
+      writePhaseTimes(std::cerr, laidOut.phases, laidOut.seconds);
+    requireEveryRegion(tree, laidOut.built, source);
+  } catch (const LayoutFailed& failure) {
     // Echoed, the notices were shown as they came.
     if (progress.style != ProgressStyle::Echo)
-      for (const std::string& line : lastNoticeLines(transcript)) display.writeLine(line);
-    std::cerr << "landweave: the layout of " << source << " failed" << std::endl;
+      for (const std::string& line : failure.notices) display.writeLine(line);
+    std::cerr << "landweave: " << failure.what() << std::endl;
     return kLayoutFailed;
   }
-  if (progress.style == ProgressStyle::Echo)
-    writePhaseTimes(std::cerr, transcript.phases(), layoutSeconds);
-  if (const std::vector<std::size_t> missing = recordsWithoutRegion(tree, built); !missing.empty()) {
-    std::cerr << "landweave: " << missingRegionsMessage(tree, missing, source) << std::endl;
-    return kLayoutFailed;
-  }
+  BuiltTree& built = laidOut.built;
+  syb::Graph* graph = built.graph.get();
 
   if (const std::vector<std::string> missing = missingProperties(built, options.properties);
       !missing.empty()) {
@@ -288,7 +259,7 @@ int runLandweave(const Options& options) {
   }
   if (!options.gridSvg.empty()) {
     beginWriting(options.gridSvg);
-    const GridIdRanges ranges = gridRanges(transcript.phases());
+    const GridIdRanges ranges = gridRanges(laidOut.phases);
     writeAtomically(options.gridSvg,
                     [&](std::ostream& out) { writeGridSvg(out, graph, ranges); });
     doneWriting(options.gridSvg);
@@ -300,7 +271,7 @@ int runLandweave(const Options& options) {
     facts.labelsDropped = pictureLabels->dropped;
   }
   facts.seconds = display.elapsedSeconds();
-  facts.notices = transcript.noticeCount();
+  facts.notices = laidOut.notices;
   facts.noticesShown = progress.style == ProgressStyle::Echo;
   display.writeLine(summaryLine(facts));
   return 0;

@@ -161,8 +161,16 @@ LaidOutMap layOut(TreeData tree, const Settings& settings) {
   {
     const py::gil_scoped_release release;
     const std::lock_guard<std::mutex> lock(layoutMutex);
-    laidOut = runLayout(tree, request, reporter ? &*reporter : nullptr);
+    try {
+      laidOut = runLayout(tree, request, reporter ? &*reporter : nullptr);
+    } catch (const LayoutFailed& failure) {
+      // Python shows one message: the layout's last notices say why it failed.
+      std::string text = failure.what();
+      for (const std::string& line : failure.notices) text += "\n" + line;
+      throw LayoutFailed(text);
+    }
   }
+  requireEveryRegion(tree, laidOut.built, tree.source);
   return LaidOutMap(std::move(tree), std::move(laidOut));
 }
 
