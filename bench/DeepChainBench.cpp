@@ -9,21 +9,14 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/Silence.h"
 #include "host/DataSet.h"
 #include "host/Property.h"
 #include "maplayout/MapLayout.h"
 
 namespace {
 
-struct Silence {
-  std::ostringstream sink;
-  std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
-  std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
-  ~Silence() {
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-  }
-};
+using landweave::bench::Silence;
 
 std::unique_ptr<syb::Graph> chain(unsigned length) {
   std::unique_ptr<syb::Graph> g(syb::newGraph());

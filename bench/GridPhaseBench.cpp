@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "grid/Delaunay.h"
+#include "bench/Silence.h"
 #include "host/DataSet.h"
 #include "host/Property.h"
 #include "maplayout/MapLayout.h"
@@ -24,15 +25,7 @@ long residentKiB() {
   return resident * 4;
 }
 
-struct Silence {
-  std::ostringstream sink;
-  std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
-  std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
-  ~Silence() {
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-  }
-};
+using landweave::bench::Silence;
 
 std::unique_ptr<syb::Graph> star(unsigned leaves) {
   std::unique_ptr<syb::Graph> g(syb::newGraph());
