@@ -190,7 +190,7 @@ void sweep(const Rows& a, const BlockColouring& colouring, const Float2* b, Floa
     const int c = forward ? step : colours - 1 - step;
     const int first = colouring.colourStart[c];
     const int count = colouring.colourStart[c + 1] - first;
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (int q = 0; q < count; ++q) {
       const int block = colouring.blocks[first + q];
       const int begin = block * colouring.blockSize;
@@ -255,7 +255,7 @@ void galerkin(const Rows& a, const std::vector<int>& aggregate, const std::vecto
 #pragma omp parallel num_threads(threads)
   {
     std::vector<std::pair<int, float>> list;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1024)
     for (int c = 0; c < count; ++c) {
       diagonal[c] = couplings(c, list);
       start[c + 1] = std::uint32_t(list.size());
@@ -267,7 +267,7 @@ void galerkin(const Rows& a, const std::vector<int>& aggregate, const std::vecto
 #pragma omp parallel num_threads(threads)
   {
     std::vector<std::pair<int, float>> list;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1024)
     for (int c = 0; c < count; ++c) {
       couplings(c, list);
       for (std::size_t k = 0; k < list.size(); ++k) {
@@ -292,9 +292,7 @@ Eigen::SparseMatrix<double> toEigen(const Rows& a) {
   return m;
 }
 
-UnitRows rowsOf(const GraphLaplacian& l) {
-  return {l.size, l.start.data(), l.column.data()};
-}
+UnitRows rowsOf(const GraphLaplacian& l) { return {l.size, l.start.data(), l.column.data()}; }
 
 }  // namespace
 
@@ -307,7 +305,7 @@ GraphLaplacian renumbered(const GraphLaplacian& l, const std::vector<int>& order
   out.start.assign(std::size_t(l.size) + 1, 0);
   for (int r = 0; r < l.size; ++r) out.start[r + 1] = out.start[r] + l.degree(order[r]);
   out.column.resize(l.column.size());
-#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(static, 4096)
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 4096)
   for (int r = 0; r < l.size; ++r) {
     std::uint32_t to = out.start[r];
     for (std::uint32_t k = l.start[order[r]]; k < l.start[order[r] + 1]; ++k) {
@@ -333,8 +331,8 @@ bool AggregationMultigrid::build(const GraphLaplacian& fine, std::vector<int> fi
   const UnitRows fineRows = rowsOf(fine);
   if (fine.size <= kCoarsestSize || first.size() <= 1 ||
       double(first.size() - 1) >= kMinReduction * fine.size) {
-    coarsest_ = std::make_unique<Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>>(
-        toEigen(fineRows));
+    coarsest_ =
+        std::make_unique<Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>>(toEigen(fineRows));
     return coarsest_->info() == Eigen::Success;
   }
   fineColouring_ = colourBlocks(fineRows);
@@ -347,8 +345,7 @@ bool AggregationMultigrid::build(const GraphLaplacian& fine, std::vector<int> fi
       std::fill(aggregate.begin() + f[c], aggregate.begin() + f[c + 1], c);
     coarse_.emplace_back();
     CoarseLevel& level = coarse_.back();
-    galerkin(fineRows, aggregate, f, {}, level.start, level.column, level.weight,
-             level.diagonal);
+    galerkin(fineRows, aggregate, f, {}, level.start, level.column, level.weight, level.diagonal);
     level.size = int(f.size()) - 1;
   }
   while (true) {
@@ -389,16 +386,15 @@ void AggregationMultigrid::solveCoarsest(const Float2* b, Float2* x) const {
 }
 
 template <typename Rows>
-void AggregationMultigrid::cycle(std::size_t level, const Rows& a,
-                                 const BlockColouring& colouring, const Aggregates& aggregates,
-                                 const Float2* b, Float2* x) const {
+void AggregationMultigrid::cycle(std::size_t level, const Rows& a, const BlockColouring& colouring,
+                                 const Aggregates& aggregates, const Float2* b, Float2* x) const {
   sweep(a, colouring, b, x, true);
   const CoarseLevel& next = coarse_[level];
   const int count = next.size;
   const int threads = threadsFor(a.size);
   // The residual, summed over each aggregate as it is computed: the fine residual is never
   // stored.
-#pragma omp parallel for num_threads(threads) schedule(static, 256)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
   for (int c = 0; c < count; ++c) {
     float s0 = 0, s1 = 0;
     for (int m = aggregates.first[c]; m < aggregates.first[c + 1]; ++m) {
@@ -413,22 +409,23 @@ void AggregationMultigrid::cycle(std::size_t level, const Rows& a,
   if (level + 1 == coarse_.size()) {
     solveCoarsest(next.b.data(), next.x.data());
   } else {
-    const WeightedRows rows{next.size, next.start.data(), next.column.data(),
-                            next.weight.data(), next.diagonal.data()};
+    const WeightedRows rows{next.size, next.start.data(), next.column.data(), next.weight.data(),
+                            next.diagonal.data()};
     cycle(level + 1, rows, next.colouring, next.next, next.b.data(), next.x.data());
     // The second visit corrects what the first left: b - A x, solved again.
     const int coarseThreads = threadsFor(next.size);
-#pragma omp parallel for num_threads(coarseThreads) schedule(static, 1024)
-    for (int i = 0; i < next.size; ++i) next.r[i] = residualRow(rows, i, next.b.data(), next.x.data());
+#pragma omp parallel for num_threads(coarseThreads) schedule(dynamic, 1024)
+    for (int i = 0; i < next.size; ++i)
+      next.r[i] = residualRow(rows, i, next.b.data(), next.x.data());
     std::memset(static_cast<void*>(next.e.data()), 0, next.e.size() * sizeof(Float2));
     cycle(level + 1, rows, next.colouring, next.next, next.r.data(), next.e.data());
-#pragma omp parallel for num_threads(coarseThreads) schedule(static, 1024)
+#pragma omp parallel for num_threads(coarseThreads) schedule(dynamic, 1024)
     for (int i = 0; i < next.size; ++i) {
       next.x[i][0] += next.e[i][0];
       next.x[i][1] += next.e[i][1];
     }
   }
-#pragma omp parallel for num_threads(threads) schedule(static, 256)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
   for (int c = 0; c < count; ++c) {
     const Float2 e = {next.x[c][0] * kOverCorrection, next.x[c][1] * kOverCorrection};
     for (int m = aggregates.first[c]; m < aggregates.first[c + 1]; ++m) {
@@ -471,7 +468,8 @@ std::vector<int> AggregationMultigrid::aggregatesOf(std::size_t level) const {
   const Aggregates& a = level == 0 ? fineAggregates_ : coarse_[level - 1].next;
   std::vector<int> result(std::size_t(levelSize(level)), -1);
   for (int c = 0; c + 1 < int(a.first.size()); ++c)
-    for (int m = a.first[c]; m < a.first[c + 1]; ++m) result[a.members.empty() ? m : a.members[m]] = c;
+    for (int m = a.first[c]; m < a.first[c + 1]; ++m)
+      result[a.members.empty() ? m : a.members[m]] = c;
   return result;
 }
 

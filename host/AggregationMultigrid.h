@@ -88,7 +88,7 @@ class AggregationMultigrid {
     int size = 0;
     std::vector<std::uint32_t> start;
     std::vector<std::int32_t> column;
-    std::vector<float> weight;    //!< minus the off-diagonal entry
+    std::vector<float> weight;  //!< minus the off-diagonal entry
     std::vector<float> diagonal;
     BlockColouring colouring;
     Aggregates next;  //!< empty on the coarsest level

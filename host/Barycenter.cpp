@@ -104,7 +104,7 @@ GraphLaplacian assemble(const Graph* g, const Numbering& numbering) {
   const std::vector<node>& moving = numbering.moving;
   const int threads = threadsFor(moving.size(), kNodesPerThread);
   l.start.assign(moving.size() + 1, 0);
-#pragma omp parallel for num_threads(threads) schedule(static, 4096)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
   for (std::size_t i = 0; i < moving.size(); ++i) {
     std::uint32_t degree = 0;
     for (node m : g->inOutNodes(moving[i])) degree += m != moving[i];
@@ -113,15 +113,14 @@ GraphLaplacian assemble(const Graph* g, const Numbering& numbering) {
   for (std::size_t i = 0; i < moving.size(); ++i) l.start[i + 1] += l.start[i];
   l.column.resize(l.start.back());
   const std::uint32_t slotBase = std::uint32_t(l.size);
-#pragma omp parallel for num_threads(threads) schedule(static, 4096)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
   for (std::size_t i = 0; i < moving.size(); ++i) {
     std::uint32_t k = l.start[i];
     for (node m : g->inOutNodes(moving[i])) {
       if (m == moving[i]) continue;  // a loop pulls nowhere
       const std::uint32_t index = numbering.index[m.id];
-      l.column[k++] = std::int32_t(index & Numbering::kAnchor
-                                       ? slotBase + (index & ~Numbering::kAnchor)
-                                       : index);
+      l.column[k++] = std::int32_t(
+          index & Numbering::kAnchor ? slotBase + (index & ~Numbering::kAnchor) : index);
     }
   }
   return l;

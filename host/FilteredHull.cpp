@@ -19,14 +19,22 @@ constexpr double kMargin = 1e-9;
 double along(const Coord& p, int d) {
   const double x = p.x, y = p.y;
   switch (d) {
-    case 0: return x;
-    case 1: return x + y;
-    case 2: return y;
-    case 3: return y - x;
-    case 4: return -x;
-    case 5: return -x - y;
-    case 6: return -y;
-    default: return x - y;
+    case 0:
+      return x;
+    case 1:
+      return x + y;
+    case 2:
+      return y;
+    case 3:
+      return y - x;
+    case 4:
+      return -x;
+    case 5:
+      return -x - y;
+    case 6:
+      return -y;
+    default:
+      return x - y;
   }
 }
 
@@ -44,11 +52,16 @@ std::vector<unsigned> filteredConvexHull(const std::vector<Coord>& points) {
 #pragma omp parallel num_threads(threads)
   {
     std::array<unsigned, kDirections> local{};
+    std::array<double, kDirections> best;
+    for (int d = 0; d < kDirections; ++d) best[d] = along(points[0], d);
 #pragma omp for schedule(static)
     for (std::size_t i = 0; i < n; ++i)
       for (int d = 0; d < kDirections; ++d) {
-        const double a = along(points[i], d), b = along(points[local[d]], d);
-        if (a > b || (a == b && i < local[d])) local[d] = unsigned(i);
+        const double a = along(points[i], d);
+        if (a > best[d] || (a == best[d] && i < local[d])) {
+          best[d] = a;
+          local[d] = unsigned(i);
+        }
       }
 #pragma omp critical
     for (int d = 0; d < kDirections; ++d) {
@@ -72,7 +85,8 @@ std::vector<unsigned> filteredConvexHull(const std::vector<Coord>& points) {
       const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
       const double px = double(p.x) - a.x, py = double(p.y) - a.y;
       const double cross = ex * py - ey * px;
-      if (!(cross > kMargin * std::hypot(ex, ey) * std::hypot(px, py))) return false;
+      const double scale = kMargin * kMargin * (ex * ex + ey * ey) * (px * px + py * py);
+      if (!(cross > 0 && cross * cross > scale)) return false;
     }
     return true;
   };

@@ -15,8 +15,8 @@
 namespace syb {
 
 struct GraphLaplacian {
-  int size = 0;        //!< unknowns (rows)
-  int fixedSlots = 0;  //!< columns from `size` on
+  int size = 0;                      //!< unknowns (rows)
+  int fixedSlots = 0;                //!< columns from `size` on
   std::vector<std::uint32_t> start;  //!< size + 1 row starts into `column`
   std::vector<std::int32_t> column;
 

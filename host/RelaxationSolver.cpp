@@ -23,7 +23,7 @@ template <typename Term>
 Double2 blockSum(int rows, const Term& term) {
   const int blocks = (rows + kSumBlock - 1) / kSumBlock;
   std::vector<Double2> partial(std::size_t(blocks), Double2{});
-#pragma omp parallel for num_threads(threadsFor(rows)) schedule(static)
+#pragma omp parallel for num_threads(threadsFor(rows)) schedule(dynamic, 1)
   for (int b = 0; b < blocks; ++b) {
     Double2 sum{};
     const int end = std::min(rows, (b + 1) * kSumBlock);
@@ -55,8 +55,7 @@ Double2 productRow(const GraphLaplacian& l, int i, const V* v) {
 }
 
 //! r = -L x rounded to single precision; returns the squared norms of the unrounded rows.
-Double2 residualOf(const GraphLaplacian& l, const std::vector<Double2>& x,
-                   std::vector<Float2>& r) {
+Double2 residualOf(const GraphLaplacian& l, const std::vector<Double2>& x, std::vector<Float2>& r) {
   return blockSum(l.size, [&](int i) {
     const Double2 lx = productRow(l, i, x.data());
     r[i] = {float(-lx[0]), float(-lx[1])};
@@ -67,11 +66,13 @@ Double2 residualOf(const GraphLaplacian& l, const std::vector<Double2>& x,
 //! The mean length of each unknown's edges at `x`.
 void localLengths(const GraphLaplacian& l, const std::vector<Double2>& x,
                   std::vector<float>& lengths) {
-#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(static, 4096)
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 4096)
   for (int i = 0; i < l.size; ++i) {
     double total = 0;
-    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k)
-      total += std::hypot(x[l.column[k]][0] - x[i][0], x[l.column[k]][1] - x[i][1]);
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
+      const double dx = x[l.column[k]][0] - x[i][0], dy = x[l.column[k]][1] - x[i][1];
+      total += std::sqrt(dx * dx + dy * dy);
+    }
     lengths[i] = float(total / l.degree(i));
   }
 }
@@ -81,7 +82,7 @@ double largestRelativeStep(const std::vector<Float2>& p, const Double2& alpha,
                            const std::vector<float>& lengths) {
   double largest = 0;
   const int n = static_cast<int>(lengths.size());
-#pragma omp parallel for num_threads(threadsFor(n)) schedule(static) reduction(max : largest)
+#pragma omp parallel for num_threads(threadsFor(n)) schedule(dynamic, 8192) reduction(max : largest)
   for (int i = 0; i < n; ++i) {
     const double step = std::max(std::abs(alpha[0] * p[i][0]), std::abs(alpha[1] * p[i][1]));
     // A node whose edges have no length can only stop the solve by the residual floor.
@@ -164,7 +165,7 @@ bool RelaxationSolve::solve(const GraphLaplacian& l, std::vector<int> first,
     Double2 beta{};
     for (int c = 0; c < 2; ++c) beta[c] = rz[c] > 0 ? rzNext[c] / rz[c] : 0.0;
     rz = rzNext;
-#pragma omp parallel for num_threads(threadsFor(n)) schedule(static, 4096)
+#pragma omp parallel for num_threads(threadsFor(n)) schedule(dynamic, 4096)
     for (int i = 0; i < n; ++i)
       p[i] = {float(w[i][0] + beta[0] * p[i][0]), float(w[i][1] + beta[1] * p[i][1])};
   }

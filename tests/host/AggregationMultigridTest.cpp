@@ -193,7 +193,8 @@ TEST_P(AggregationMultigridOn, CycleIsSymmetricAndPositive) {
   std::mt19937 random(7);
   std::normal_distribution<float> normal;
   std::vector<Float2> u(n), v(n);
-  for (int i = 0; i < n; ++i) u[i] = {normal(random), normal(random)}, v[i] = {normal(random), normal(random)};
+  for (int i = 0; i < n; ++i)
+    u[i] = {normal(random), normal(random)}, v[i] = {normal(random), normal(random)};
   std::vector<Float2> mu(grouped.l.columns(), Float2{}), mv(grouped.l.columns(), Float2{});
   multigrid.apply(u.data(), mu.data());
   multigrid.apply(v.data(), mv.data());
@@ -278,8 +279,8 @@ TEST(RelaxationSolve, SettlesOnALatticeInFewIterationsAtTheNeighboursMean) {
       sx += x[l.column[k]][0];
       sy += x[l.column[k]][1];
     }
-    worst = std::max({worst, std::abs(sx / l.degree(i) - x[i][0]),
-                      std::abs(sy / l.degree(i) - x[i][1])});
+    worst = std::max(
+        {worst, std::abs(sx / l.degree(i) - x[i][0]), std::abs(sy / l.degree(i) - x[i][1])});
   }
   EXPECT_LT(worst, 1e-5);
 }
