@@ -355,8 +355,6 @@ bool AggregationMultigrid::build(const GraphLaplacian& fine, std::vector<int> fi
     level.b.assign(std::size_t(level.size), Float2{});
     level.x.assign(std::size_t(level.size), Float2{});
     if (level.size <= kCoarsestSize) break;
-    level.r.assign(std::size_t(level.size), Float2{});
-    level.e.assign(std::size_t(level.size), Float2{});
     std::vector<int> aggregate;
     const int count = aggregateRows(rows, aggregate);
     if (count == 0 || count >= kMinReduction * level.size) break;
@@ -412,18 +410,9 @@ void AggregationMultigrid::cycle(std::size_t level, const Rows& a, const BlockCo
     const WeightedRows rows{next.size, next.start.data(), next.column.data(), next.weight.data(),
                             next.diagonal.data()};
     cycle(level + 1, rows, next.colouring, next.next, next.b.data(), next.x.data());
-    // The second visit corrects what the first left: b - A x, solved again.
-    const int coarseThreads = threadsFor(next.size);
-#pragma omp parallel for num_threads(coarseThreads) schedule(dynamic, 1024)
-    for (int i = 0; i < next.size; ++i)
-      next.r[i] = residualRow(rows, i, next.b.data(), next.x.data());
-    std::memset(static_cast<void*>(next.e.data()), 0, next.e.size() * sizeof(Float2));
-    cycle(level + 1, rows, next.colouring, next.next, next.r.data(), next.e.data());
-#pragma omp parallel for num_threads(coarseThreads) schedule(dynamic, 1024)
-    for (int i = 0; i < next.size; ++i) {
-      next.x[i][0] += next.e[i][0];
-      next.x[i][1] += next.e[i][1];
-    }
+    // A W-cycle: the second visit sweeps on from the x the first left, which adds the
+    // cycle's correction of b - A x.
+    cycle(level + 1, rows, next.colouring, next.next, next.b.data(), next.x.data());
   }
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
   for (int c = 0; c < count; ++c) {

@@ -1,5 +1,5 @@
 #pragma once
-// An aggregation multigrid V-cycle for the Laplacian of the "Barycenter" relaxation, used as
+// An aggregation multigrid W-cycle for the Laplacian of the "Barycenter" relaxation, used as
 // the preconditioner of its conjugate gradients, in single precision, on the x and y columns
 // at once.
 //
@@ -18,7 +18,10 @@
 // several threads, each row in order within its block, and the result is the sweep in that
 // fixed order whatever the number of threads (the blocks depend on the level's size alone).
 // A cycle sweeps forward before the coarse correction and exactly backward after it, so that
-// the preconditioner is symmetric as conjugate gradients need.
+// the preconditioner is symmetric as conjugate gradients need. Below the finest level each
+// level is visited twice (a W-cycle, the second visit going on from the first's result), and
+// the coarse correction is scaled up (see kOverCorrection): plain aggregates alone give a
+// weak cycle, and these two bring the iterations on the map's grids from about 58 to 22.
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
@@ -59,7 +62,7 @@ class AggregationMultigrid {
   //! False when the coarsest level cannot be factorised.
   bool build(const GraphLaplacian& fine, std::vector<int> first);
 
-  //! One V-cycle on L z = b from z = 0. `z` has fine.columns() entries, the fixed slots zero
+  //! One cycle on L z = b from z = 0. `z` has fine.columns() entries, the fixed slots zero
   //! (they stay so); `b` has fine.size.
   void apply(const Float2* b, Float2* z) const;
 
@@ -92,7 +95,7 @@ class AggregationMultigrid {
     std::vector<float> diagonal;
     BlockColouring colouring;
     Aggregates next;  //!< empty on the coarsest level
-    mutable std::vector<Float2> b, x, r, e;
+    mutable std::vector<Float2> b, x;
   };
 
   template <typename Rows>
