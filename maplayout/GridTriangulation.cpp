@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "host/Threads.h"
 #include "maplayout/Contours.h"
 #include "maplayout/MapLayout.h"
 
@@ -49,48 +51,88 @@ void sortUnique(std::vector<unsigned>& queued) {
 //! list that outgrows its room moves to the end of the array with twice the room.
 class NeighbourLists {
  public:
-  explicit NeighbourLists(const syb::Graph* grid) : start_(grid->nodeIdBound(), 0),
-                                                    size_(grid->nodeIdBound(), 0),
-                                                    room_(grid->nodeIdBound(), 0) {
-    ids_.reserve(3 * std::size_t(grid->numberOfEdges()) + grid->numberOfNodes());
-    for (node n : grid->nodes()) {
-      start_[n.id] = ids_.size();
-      for (node m : grid->inOutNodes(n)) ids_.push_back(m.id);
-      size_[n.id] = static_cast<unsigned>(ids_.size() - start_[n.id]);
-      room_[n.id] = size_[n.id] + kSpare;
-      ids_.resize(ids_.size() + kSpare);
+  //! Built on all threads: each list is read from the grid into a run of its own.
+  explicit NeighbourLists(const syb::Graph* grid) : runs_(grid->nodeIdBound()) {
+    const std::vector<node>& nodes = grid->nodes();
+    const auto count = static_cast<long>(nodes.size());
+    const int threads = syb::threadsFor(nodes.size(), kNodesPerThread);
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (long i = 0; i < count; ++i) {
+      const node n = nodes[static_cast<std::size_t>(i)];
+      runs_[n.id].size = grid->deg(n);
+    }
+    std::size_t total = 0;
+    for (node n : nodes) {
+      Run& run = runs_[n.id];
+      run.start = total;
+      run.room = run.size + kSpare;
+      total += run.room;
+    }
+    ids_.resize(total);
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (long i = 0; i < count; ++i) {
+      const node n = nodes[static_cast<std::size_t>(i)];
+      unsigned* out = begin(n);
+      for (node m : grid->inOutNodes(n)) *out++ = m.id;
     }
   }
 
-  const unsigned* begin(node n) const { return ids_.data() + start_[n.id]; }
-  const unsigned* end(node n) const { return begin(n) + size_[n.id]; }
-  unsigned* begin(node n) { return ids_.data() + start_[n.id]; }
-  unsigned* end(node n) { return begin(n) + size_[n.id]; }
+  const unsigned* begin(node n) const { return ids_.data() + runs_[n.id].start; }
+  const unsigned* end(node n) const { return begin(n) + runs_[n.id].size; }
+  unsigned* begin(node n) { return ids_.data() + runs_[n.id].start; }
+  unsigned* end(node n) { return begin(n) + runs_[n.id].size; }
 
+  std::size_t size(node n) const { return runs_[n.id].size; }
   bool contains(node n, node m) const { return std::find(begin(n), end(n), m.id) != end(n); }
 
   void append(node n, node m) {
-    if (size_[n.id] == room_[n.id]) {
+    Run& run = runs_[n.id];
+    if (run.size == run.room) {
       const std::size_t moved = ids_.size();
-      room_[n.id] *= 2;
-      ids_.resize(moved + room_[n.id]);
-      std::copy(begin(n), end(n), ids_.begin() + static_cast<std::ptrdiff_t>(moved));
-      start_[n.id] = moved;
+      run.room *= 2;
+      ids_.resize(moved + run.room);
+      std::copy(ids_.begin() + static_cast<std::ptrdiff_t>(run.start),
+                ids_.begin() + static_cast<std::ptrdiff_t>(run.start + run.size),
+                ids_.begin() + static_cast<std::ptrdiff_t>(moved));
+      run.start = moved;
     }
-    ids_[start_[n.id] + size_[n.id]++] = m.id;
+    ids_[run.start + run.size++] = m.id;
   }
 
  private:
   static constexpr unsigned kSpare = 2;
-  std::vector<std::size_t> start_;
-  std::vector<unsigned> size_;
-  std::vector<unsigned> room_;
+  static constexpr std::size_t kNodesPerThread = 16384;
+  //! Where a node's list lies in `ids_`: one cache line holds the whole record.
+  struct Run {
+    std::size_t start = 0;
+    unsigned size = 0;
+    unsigned room = 0;
+  };
+  std::vector<Run> runs_;
   std::vector<unsigned> ids_;
 };
 
+//! Every corner of a node may be open: the whole list is looked at.
+constexpr std::uint64_t kEveryCorner = ~std::uint64_t{0};
+
+//! Bit i set when the neighbours i and i + 1 (around n) are not joined; a list of more than
+//! 64 neighbours has every bit set.
+std::uint64_t openCornersOf(const NeighbourLists& lists, node n) {
+  const unsigned* first = lists.begin(n);
+  const unsigned* last = lists.end(n);
+  const std::size_t k = static_cast<std::size_t>(last - first);
+  if (k > 64) return kEveryCorner;
+  std::uint64_t open = 0;
+  for (std::size_t i = 0; i < k; ++i)
+    if (!lists.contains(node(first[i]), node(first[(i + 1) % k]))) open |= std::uint64_t{1} << i;
+  return open;
+}
+
 //! Orders n's neighbour list as computeEmbedding orders n's edges: a stable sort by the
-//! angle of the direction from n, for positions that are all finite.
-void sortByAngle(NeighbourLists& lists, const syb::LayoutProperty* layout, node n) {
+//! angle of the direction from n, for positions that are all finite. The first `sorted`
+//! entries are in that order already.
+void sortByAngle(NeighbourLists& lists, const syb::LayoutProperty* layout, node n,
+                 std::size_t sorted) {
   unsigned* first = lists.begin(n);
   unsigned* last = lists.end(n);
   const syb::Coord& centre = layout->getNodeValue(n);
@@ -98,7 +140,7 @@ void sortByAngle(NeighbourLists& lists, const syb::LayoutProperty* layout, node 
     return syb::LayoutProperty::angleBefore(centre, layout->getNodeValue(node(a)),
                                             layout->getNodeValue(node(b)));
   };
-  for (unsigned* item = first + 1; item < last; ++item) {
+  for (unsigned* item = first + std::max<std::size_t>(sorted, 1); item < last; ++item) {
     const unsigned moving = *item;
     unsigned* slot = item;
     while (slot > first && before(moving, *(slot - 1))) {
@@ -138,11 +180,13 @@ bool finitePositions(const syb::Graph* grid, const syb::LayoutProperty* layout) 
 
 //! Ascending ids of the grid nodes off the border.
 std::vector<unsigned> innerNodes(const syb::Graph* grid, const std::vector<char>& onBorder) {
+  std::vector<char> inner(grid->nodeIdBound(), 0);
+  for (node n : grid->nodes())
+    if (!onBorder[n.id]) inner[n.id] = 1;
   std::vector<unsigned> work;
   work.reserve(grid->numberOfNodes());
-  for (node n : grid->nodes())
-    if (!onBorder[n.id]) work.push_back(n.id);
-  sortUnique(work);
+  for (unsigned id = 0; id < inner.size(); ++id)
+    if (inner[id]) work.push_back(id);
   return work;
 }
 
@@ -211,8 +255,14 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
   // written once at the end: appending each chord and sorting stably by angle after each one
   // orders a node's edges as appending them all and sorting once would.
   NeighbourLists lists(grid);
+  // About one chord per node is added: room for them at once, so that the edge tables move
+  // at most once.
+  grid->reserve(0, grid->numberOfNodes());
   std::vector<char> reordered(grid->nodeIdBound(), 0);
   std::vector<char> queued(grid->nodeIdBound(), 0);
+  std::vector<char> grown(grid->nodeIdBound(), 0);
+  std::vector<unsigned> grownIds;
+  std::vector<std::uint64_t> openCorners;
   std::vector<unsigned> next;
   std::vector<node> neighbours;
   const auto queue = [&](node n) {
@@ -220,16 +270,35 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
     queued[n.id] = 1;
     next.push_back(n.id);
   };
+  const auto grow = [&](node n) {
+    if (grown[n.id]) return;
+    grown[n.id] = 1;
+    grownIds.push_back(n.id);
+  };
   while (!work.empty()) {
+    // Edges are only ever added, so two neighbours once joined stay joined: of a node whose
+    // list has not grown in this pass before its turn, only the corners open as the pass
+    // began can take a chord. They are found on all threads.
+    openCorners.assign(work.size(), 0);
+    const auto count = static_cast<long>(work.size());
+#pragma omp parallel for num_threads(syb::threadsFor(work.size(), 16384)) schedule(static)
+    for (long i = 0; i < count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      openCorners[k] = openCornersOf(lists, node(work[k]));
+    }
+
     next.clear();
     bool chordAdded = false;
-    for (unsigned id : work) {
-      const node v(id);
+    for (std::size_t w = 0; w < work.size(); ++w) {
+      const node v(work[w]);
+      const std::uint64_t corners = grown[v.id] ? kEveryCorner : openCorners[w];
+      if (corners == 0) continue;
       neighbours.clear();
       for (const unsigned* m = lists.begin(v); m != lists.end(v); ++m) neighbours.emplace_back(*m);
       const std::size_t k = neighbours.size();
       const syb::Coord& p = layout->getNodeValue(v);
       for (std::size_t i = 0; i < k; ++i) {
+        if (i < 64 && !(corners >> i & 1u)) continue;
         const node y = neighbours[i];
         const node z = neighbours[(i + 1) % k];
         if (lists.contains(y, z)) continue;
@@ -238,17 +307,24 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
           continue;
         }
         grid->addEdge(y, z);
+        // Both lists are in order up to the new entries (a loop adds two to one list).
+        const std::size_t ySorted = lists.size(y);
         lists.append(y, z);
+        const std::size_t zSorted = y == z ? ySorted : lists.size(z);
         lists.append(z, y);
-        sortByAngle(lists, layout, y);
-        sortByAngle(lists, layout, z);
+        sortByAngle(lists, layout, y, ySorted);
+        if (z != y) sortByAngle(lists, layout, z, zSorted);
         reordered[y.id] = reordered[z.id] = 1;
+        grow(y);
+        grow(z);
         chordAdded = true;
         queue(y);
         queue(z);
       }
     }
     if (!chordAdded) break;
+    for (unsigned id : grownIds) grown[id] = 0;
+    grownIds.clear();
     std::sort(next.begin(), next.end());
     for (unsigned id : next) queued[id] = 0;
     work.swap(next);
