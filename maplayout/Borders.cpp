@@ -13,7 +13,6 @@
 #include <map>
 #include <vector>
 
-#include "host/EdgeMapIterator.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
 
@@ -108,11 +107,18 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     return false;
   }
   // Counter-clockwise from the side towards v, the edges up to the side towards w point
-  // into the region.
-  syb::StableIterator<edge> sweep(new syb::EdgeMapIterator(grid, h, t));
-  int remaining = static_cast<int>(grid->deg(t));
-  while (sweep.hasNext()) {
-    const edge split = sweep.next();
+  // into the region: t's edges from the one after h on, once round. Each step replaces
+  // only the edge it reads, so the later ones are read as they were.
+  const std::size_t k = aroundT.size();
+  std::size_t from = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (aroundT[j] != h) continue;
+    from = j + 1 == k ? 0 : j + 1;
+    break;
+  }
+  int remaining = static_cast<int>(k);
+  for (std::size_t step = 0; step < k; ++step) {
+    const edge split = aroundT[(from + step) % k];
     --remaining;
     const node far = grid->opposite(split, t);
     if (far == v)

@@ -83,6 +83,9 @@ class NeighbourLists {
   unsigned* end(node n) { return begin(n) + runs_[n.id].size; }
 
   std::size_t size(node n) const { return runs_[n.id].size; }
+  //! Asks for n's record, or for its list once the record is at hand.
+  void prefetchRecord(node n) const { __builtin_prefetch(&runs_[n.id]); }
+  void prefetchList(node n) const { __builtin_prefetch(begin(n)); }
   bool contains(node n, node m) const { return std::find(begin(n), end(n), m.id) != end(n); }
 
   void append(node n, node m) {
@@ -111,6 +114,12 @@ class NeighbourLists {
   std::vector<Run> runs_;
   std::vector<unsigned> ids_;
 };
+
+//! How many nodes ahead of the one whose corners are closed the passes ask for its list,
+//! its neighbours' records and positions, and their lists.
+constexpr std::size_t kListAhead = 24;
+constexpr std::size_t kRecordsAhead = 16;
+constexpr std::size_t kNeighbourListsAhead = 8;
 
 //! Every corner of a node may be open: the whole list is looked at.
 constexpr std::uint64_t kEveryCorner = ~std::uint64_t{0};
@@ -154,19 +163,61 @@ void sortByAngle(NeighbourLists& lists, const syb::LayoutProperty* layout, node 
 //! Gives n's grid edges the order of its neighbour list: each neighbour takes the first
 //! edge to it not taken yet, in n's present order. Edges to one neighbour point the same
 //! way, so any stable sort by angle kept them in that order.
-void applyOrder(syb::Graph* grid, const NeighbourLists& lists, node n, std::vector<edge>& present,
-                std::vector<edge>& order) {
+void orderOfList(const syb::Graph* grid, const NeighbourLists& lists, node n,
+                 std::vector<edge>& present, edge* order) {
   grid->incidentEdges(n, present);
-  order.clear();
   for (const unsigned* m = lists.begin(n); m != lists.end(n); ++m) {
     for (edge& e : present) {
       if (!e.isValid() || grid->opposite(e, n).id != *m) continue;
-      order.push_back(e);
+      *order++ = e;
       e = edge();
       break;
     }
   }
-  grid->setEdgeOrder(n, order);
+}
+
+//! Gives every node of `nodes` the edge order of its list. The orders only read the grid:
+//! those of a round of nodes are worked out on several threads, then written on this one.
+void applyOrders(syb::Graph* grid, const NeighbourLists& lists, const std::vector<node>& nodes) {
+  constexpr std::size_t kRound = std::size_t(1) << 16;
+  std::vector<std::size_t> start;
+  std::vector<edge> orders;
+  std::vector<edge> order;
+  for (std::size_t begin = 0; begin < nodes.size(); begin += kRound) {
+    const std::size_t end = std::min(nodes.size(), begin + kRound);
+    start.assign(1, 0);
+    for (std::size_t i = begin; i < end; ++i) start.push_back(start.back() + lists.size(nodes[i]));
+    orders.resize(start.back());
+    const auto first = static_cast<long>(begin);
+    const auto last = static_cast<long>(end);
+#pragma omp parallel num_threads(syb::threadsFor(end - begin, 4096))
+    {
+      std::vector<edge> present;
+#pragma omp for schedule(static)
+      for (long i = first; i < last; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        orderOfList(grid, lists, nodes[k], present, orders.data() + start[k - begin]);
+      }
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      order.assign(orders.begin() + static_cast<std::ptrdiff_t>(start[i - begin]),
+                   orders.begin() + static_cast<std::ptrdiff_t>(start[i - begin + 1]));
+      grid->setEdgeOrder(nodes[i], order);
+    }
+  }
+}
+
+//! The ids flagged in `queued`, which are those of `next`, ascending, with their flags
+//! cleared.
+void sortQueued(std::vector<unsigned>& next, std::vector<char>& queued) {
+  if (next.size() < queued.size() / 64) {
+    std::sort(next.begin(), next.end());
+  } else {
+    next.clear();
+    for (unsigned id = 0; id < queued.size(); ++id)
+      if (queued[id]) next.push_back(id);
+  }
+  for (unsigned id : next) queued[id] = 0;
 }
 
 //! Whether every grid node's position has finite coordinates.
@@ -290,6 +341,21 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
     next.clear();
     bool chordAdded = false;
     for (std::size_t w = 0; w < work.size(); ++w) {
+      // The lists are far larger than the caches: a few nodes ahead, ask for a node's list,
+      // then for its neighbours' records and positions, then for their lists.
+      if (w + kListAhead < work.size()) lists.prefetchList(node(work[w + kListAhead]));
+      if (w + kRecordsAhead < work.size()) {
+        const node ahead(work[w + kRecordsAhead]);
+        for (const unsigned* m = lists.begin(ahead); m != lists.end(ahead); ++m) {
+          lists.prefetchRecord(node(*m));
+          __builtin_prefetch(&layout->getNodeValue(node(*m)));
+        }
+      }
+      if (w + kNeighbourListsAhead < work.size()) {
+        const node ahead(work[w + kNeighbourListsAhead]);
+        for (const unsigned* m = lists.begin(ahead); m != lists.end(ahead); ++m)
+          lists.prefetchList(node(*m));
+      }
       const node v(work[w]);
       const std::uint64_t corners = grown[v.id] ? kEveryCorner : openCorners[w];
       if (corners == 0) continue;
@@ -325,15 +391,14 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
     if (!chordAdded) break;
     for (unsigned id : grownIds) grown[id] = 0;
     grownIds.clear();
-    std::sort(next.begin(), next.end());
-    for (unsigned id : next) queued[id] = 0;
+    sortQueued(next, queued);
     work.swap(next);
   }
 
-  std::vector<edge> present;
-  std::vector<edge> order;
+  std::vector<node> changed;
   for (node n : grid->nodes())
-    if (reordered[n.id]) applyOrder(grid, lists, n, present, order);
+    if (reordered[n.id]) changed.push_back(n);
+  applyOrders(grid, lists, changed);
 }
 
 }  // namespace landweave
