@@ -113,7 +113,7 @@ bool angularOrder(const LayoutProperty& layout, node n, const Graph* g, Embeddin
 //! Below this many nodes per thread, the nodes are embedded on one thread.
 constexpr std::size_t kNodesPerThread = 8192;
 //! Nodes whose orders are worked out before they are written: bounds the orders held.
-constexpr std::size_t kNodesPerRound = std::size_t(1) << 16;
+constexpr std::size_t kNodesPerRound = std::size_t(1) << 20;
 
 }  // namespace
 

@@ -140,7 +140,7 @@ void MapLayout::buildBorderBands() {
   // A region's band and outer ring read the grid and its own ring only: the regions of a
   // block are walked on several threads, and their results written on this one in node
   // order.
-  constexpr std::size_t kBlock = 1024;
+  constexpr std::size_t kBlock = 4096;
   for (std::size_t begin = 0; begin < regions.size(); begin += kBlock) {
     const std::size_t end = std::min(regions.size(), begin + kBlock);
     const auto first = static_cast<long>(begin);

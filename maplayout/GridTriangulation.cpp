@@ -179,7 +179,7 @@ void orderOfList(const syb::Graph* grid, const NeighbourLists& lists, node n,
 //! Gives every node of `nodes` the edge order of its list. The orders only read the grid:
 //! those of a round of nodes are worked out on several threads, then written on this one.
 void applyOrders(syb::Graph* grid, const NeighbourLists& lists, const std::vector<node>& nodes) {
-  constexpr std::size_t kRound = std::size_t(1) << 16;
+  constexpr std::size_t kRound = std::size_t(1) << 20;
   std::vector<std::size_t> start;
   std::vector<edge> orders;
   std::vector<edge> order;
