@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/Elements.h"
+#include "host/PodArray.h"
 
 namespace syb {
 
@@ -70,6 +71,9 @@ class AdjacencyArena {
   edge* slots(node n) { return slots_.data() + lists_[n.id].offset; }
   //! Empties n's list and frees its block.
   void clear(node n);
+  //! Rebuilds the array without free blocks when they are an eighth of it or more: for a
+  //! phase about to need much memory, after the grid stopped growing.
+  void compact();
 
  private:
   struct List {
@@ -83,10 +87,12 @@ class AdjacencyArena {
   void release(std::uint32_t offset, unsigned c);
   //! Rebuilds the array without free blocks once they are a third of it.
   void compactIfSparse();
+  //! Puts every list in a block that fits it, in node order.
+  void rebuild();
 
-  std::vector<edge> slots_;
-  std::vector<List> lists_;
-  std::vector<std::uint8_t> classes_;
+  PodArray<edge> slots_;
+  PodArray<List> lists_;
+  PodArray<std::uint8_t> classes_;
   std::vector<std::uint32_t> freeHeads_;
   //! Slots in free blocks.
   std::size_t freeSlots_ = 0;

@@ -228,6 +228,13 @@ void Graph::reserve(std::size_t nodes, std::size_t edges) {
   }
 }
 
+void Graph::compactStorage() {
+  if (isRoot()) rootData_->adjacency.compact();
+  nodes_.releaseOrder();
+  edges_.releaseOrder();
+  for (Graph* sg : subgraphList_) sg->compactStorage();
+}
+
 void Graph::addNodes(unsigned count, std::vector<node>* added) {
   if (added) added->reserve(added->size() + count);
   RootData& data = rootData();
@@ -249,7 +256,6 @@ edge Graph::addEdge(node source, node target) {
   assert(isElement(source) && isElement(target));
   RootData& data = rootData();
   const edge e(data.nextEdge++);
-  ElementList<edge>::growByHalf(data.ends, data.ends.size() + 1);
   data.ends.emplace_back(source, target);
   data.adjacency.append(source, e);
   data.adjacency.append(target, e);

@@ -262,8 +262,8 @@ void MapLayout::buildRegions() {
     }
     if (order.size() == treeGraph->deg(n)) treeGraph->setEdgeOrder(n, order);
   }
-  savedEdges_ = {};
-  savedEdgeRanges_ = {};
+  releaseStorage(savedEdges_);
+  releaseStorage(savedEdgeRanges_);
   dfsMerging(treeGraph, root_);
   printGridCounts(gridGraph);
   // buildGrid left every grid node embedded and nothing since moved a grid node or changed
@@ -293,9 +293,12 @@ void MapLayout::finishGrid() {
     layout->computeEmbedding(gridGraph);
   }
   // Nothing reads the position index or the curve from here on: their memory goes before
-  // the relaxation, the run's peak.
+  // the relaxation, the run's peak. So do the region polygons: the border rings were their
+  // last reader, and every one is built again from the relaxed grid (the leaves' from their
+  // cells, the banded regions' from their bands, the others merged from their children's).
   positionIndex = PositionIndex();
-  curvePoints = {};
+  releaseStorage(curvePoints);
+  polygonCoords->setAllNodeValue(std::vector<syb::Coord>(polygonCoords->getNodeDefaultValue()));
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
@@ -309,6 +312,7 @@ void MapLayout::finishGrid() {
   printGridCounts(gridGraph);
 
   std::cout << "barycenter layout : " << std::flush;
+  graph->compactStorage();
   returnFreeMemory();
   relaxGrid();
   std::cout << "[completed]" << std::endl;
@@ -320,15 +324,15 @@ void MapLayout::settleRingNodes() {
     ringNode_.assign(graph->nodeIdBound(), false);
     for (const RingSplit& split : ringSplits) ringNode_[split.ring.id] = true;
   }
-  ringSplits = {};
+  releaseStorage(ringSplits);
   layout->computeEmbedding(gridGraph);
 }
 
 void MapLayout::finishRegions() {
   buildBorderBands();
   // The rings' last reader: their memory goes before the label phase.
-  borderRings = {};
-  outerRings = {};
+  releaseStorage(borderRings);
+  releaseStorage(outerRings);
 
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);
