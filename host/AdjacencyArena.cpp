@@ -128,24 +128,33 @@ void AdjacencyArena::remove(node n, edge e) {
   list.size = static_cast<std::uint32_t>(std::remove(first, first + list.size, e) - first);
 }
 
-void AdjacencyArena::removeMarked(node n, const std::vector<char>& doomed) {
-  List& list = lists_[n.id];
-  edge* first = slots_.data() + list.offset;
-  list.size = static_cast<std::uint32_t>(
-      std::remove_if(first, first + list.size, [&](edge e) { return doomed[e.id] != 0; }) -
-      first);
-}
 
 void AdjacencyArena::overwrite(node n, const std::vector<edge>& order) {
   assert(order.size() == lists_[n.id].size);
   std::copy(order.begin(), order.end(), slots(n));
 }
 
-void AdjacencyArena::clear(node n) {
+void AdjacencyArena::clear(node n, bool compactAfter) {
   release(lists_[n.id].offset, classes_[n.id]);
   lists_[n.id] = List();
   classes_[n.id] = 0;
-  compactIfSparse();
+  if (compactAfter) compactIfSparse();
+}
+
+void AdjacencyArena::extendTo(std::size_t bound) {
+  if (bound <= lists_.size()) return;
+  lists_.resize(bound);
+  classes_.resize(bound, 0);
+}
+
+void AdjacencyArena::trimTo(std::size_t bound) {
+  if (bound < lists_.size()) {
+    lists_.resize(bound);
+    classes_.resize(bound);
+  }
+  lists_.shrinkToFit();
+  classes_.shrinkToFit();
+  slots_.shrinkToFit();
 }
 
 }  // namespace syb

@@ -107,6 +107,13 @@ class ElementList {
     removedPending_ = mayRepeat_ = false;
   }
 
+  //! One more than the largest id held (0 when empty). Also gives back the bit set's room
+  //! above it.
+  unsigned idBound() {
+    members_.trim();
+    return members_.bound();
+  }
+
   //! Whether the list is stored now (and not only its bit set).
   bool holdsOrder() const { return items_ != nullptr; }
 

@@ -76,9 +76,12 @@ class Graph {
   void reserve(std::size_t nodes, std::size_t edges);
   //! Gives back storage that this graph and its descendants can do without: the element
   //! lists whose order is their id order (rebuilt when next read) and, called on the root,
-  //! the adjacency arena's free blocks when they are many. Changes nothing the graphs show;
-  //! like any change, it invalidates references to their element lists and adjacency.
-  //! Phases call it before a step that needs much memory of its own.
+  //! the adjacency arena's free blocks when they are many and everything kept for the ids
+  //! above the largest live one (the ends of those deleted edges, their property values and
+  //! those of such deleted nodes: they read as the defaults afterwards). Changes nothing
+  //! the graphs show; like any change, it invalidates references to their element lists
+  //! and adjacency. Phases call it before a step that needs much memory of its own, and
+  //! after deleting most of a graph.
   void compactStorage();
   //! Adds an edge of the parent graph; both ends must already be elements of this graph.
   void addEdge(edge e);
@@ -226,6 +229,9 @@ class Graph {
   unsigned directedDegree(node n, bool out) const;
   void enterNode(node n);
   void enterEdge(edge e);
+  //! The values of the ids from the bounds on leave the properties of this graph and its
+  //! descendants.
+  void forgetDeletedValues(unsigned nodeBound, unsigned edgeBound);
   //! Removes an element from this graph and all its descendants.
   void removeNodeHere(node n);
   void removeEdgeHere(edge e);

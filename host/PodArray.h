@@ -1,6 +1,6 @@
 #pragma once
-// A growable array of plain values (copied bit for bit, dropped without a destructor) in one block from malloc, grown and shrunk
-// with realloc.
+// A growable array of plain values (copied bit for bit, dropped without a destructor) in
+// one block from malloc, grown and shrunk with realloc.
 //
 // The host's tables indexed by element id (edge ends, adjacency slots, dense property
 // values) reach hundreds of megabytes. A std::vector grows by allocating a new block and

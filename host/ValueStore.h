@@ -85,6 +85,24 @@ class ValueStore {
   }
 
   const T& defaultValue() const { return default_; }
+
+  //! Forgets the values stored for ids from `bound` on (they read the default again) and
+  //! hands back the room above the rest.
+  void forgetFrom(unsigned bound) {
+    if (codes_.size() > bound) codes_.resize(bound);
+    codes_.shrinkToFit();
+    // Plain values give their room back cheaply (see PodArray.h); others only when some
+    // were forgotten.
+    if (values_.size() > bound || kPlainOldData) {
+      if (values_.size() > bound) values_.resize(bound, Cell{default_});
+      shrink(values_);
+    }
+    if (maxId_ >= bound) {
+      std::erase_if(sparse_, [&](const auto& entry) { return entry.first >= bound; });
+      maxId_ = 0;
+      for (const auto& [id, value] : sparse_) maxId_ = std::max(maxId_, id);
+    }
+  }
   bool isDefault(unsigned id) const { return sameValue(get(id), default_); }
 
  private:
@@ -103,6 +121,14 @@ class ValueStore {
     if (size > table.capacity())
       table.reserve(std::max(size, table.capacity() + table.capacity() / 2));
     table.resize(size, fill);
+  }
+  template <typename V>
+  static void shrink(PodArray<V>& table) {
+    table.shrinkToFit();
+  }
+  template <typename V>
+  static void shrink(std::vector<V>& table) {
+    table.shrink_to_fit();
   }
   template <typename Table, typename V>
   static void refill(Table& table, std::size_t size, const V& fill) {

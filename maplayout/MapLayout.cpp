@@ -242,6 +242,8 @@ void MapLayout::buildGrid() {
   std::cerr << "ok...";
   rebuildPositionIndex();
   if (!finite) layout->computeEmbedding(gridGraph);
+  // The element lists the grid steps read would otherwise grow with the border rings.
+  graph->compactStorage();
   std::cout << "[completed]" << std::endl;
 }
 
@@ -304,6 +306,8 @@ void MapLayout::finishGrid() {
   std::cout << "triangulate grid : " << std::flush;
   if (!syb::PlanarityTest::isPlanarEmbedding(g))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
+  // The element lists the test read would otherwise grow with every chord.
+  g->compactStorage();
   firstChord_ = gridGraph->edgeIdBound();
   triangulate();
   // closeHull embedded the whole grid and every chord re-embeds both its ends, so with
@@ -326,6 +330,8 @@ void MapLayout::settleRingNodes() {
   }
   releaseStorage(ringSplits);
   layout->computeEmbedding(gridGraph);
+  // The node lists of the grid and of the relaxation's copy go before the bands.
+  graph->compactStorage();
 }
 
 void MapLayout::finishRegions() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/Graph.h"
+#include "host/Property.h"
 
 namespace syb {
 namespace {
@@ -71,6 +72,20 @@ const std::vector<Step>& steps() {
         f.root->addEdge(fresh, f.n[5]);
       },
       [](Family& f) { f.root->delNodes({f.n[0], f.n[4]}, true); },
+      [](Family& f) {
+        // The newest nodes and edges go: the largest ids are those of deleted elements.
+        std::vector<node> tail;
+        for (int k = 0; k < 3; ++k) tail.push_back(f.sub->addNode());
+        f.sub->addEdge(tail[0], tail[1]);
+        f.sub->addEdge(f.n[1], tail[2]);
+        f.sub->delNodes(tail, true);
+      },
+      [](Family& f) {
+        // New ids after them, in the root and a subgraph.
+        const node fresh = f.sub->addNode();
+        f.sub->addEdge(f.n[1], fresh);
+        f.root->addEdge(fresh, f.n[5]);
+      },
   };
   return table;
 }
@@ -89,6 +104,38 @@ TEST(GraphStorage, CompactingStorageChangesNothingTheGraphsShow) {
       EXPECT_EQ(view(released), view(plain)) << "after step " << k << ", read " << readBetween;
     }
   }
+}
+
+TEST(GraphStorage, CompactingForgetsOnlyTheValuesOfDeletedIdsAboveTheLiveOnes) {
+  Family f;
+  steps()[0](f);
+  auto* weights = f.root->getLocalProperty<DoubleProperty>("weights");
+  weights->setAllNodeValue(-1);
+  weights->setAllEdgeValue(-1);
+  const node middle = f.root->addNode();
+  const node last = f.root->addNode();
+  const edge lastEdge = f.root->addEdge(f.n[0], last);
+  for (unsigned k = 0; k <= last.id; ++k) weights->setNodeValue(node(k), k);
+  weights->setEdgeValue(f.e[4], 4);
+  weights->setEdgeValue(lastEdge, 9);
+  f.root->delNode(middle);
+  f.root->delNode(last);
+  f.root->compactStorage();
+  // The largest live ids are n[5] and e[4]: what lies above them is forgotten; a deleted
+  // id below them keeps what it held.
+  EXPECT_EQ(weights->getNodeValue(f.n[5]), f.n[5].id);
+  EXPECT_EQ(weights->getNodeValue(middle), -1);
+  EXPECT_EQ(weights->getNodeValue(last), -1);
+  EXPECT_EQ(weights->getEdgeValue(f.e[4]), 4);
+  EXPECT_EQ(weights->getEdgeValue(lastEdge), -1);
+  f.root->delNode(f.n[2]);
+  f.root->compactStorage();
+  EXPECT_EQ(weights->getNodeValue(f.n[2]), f.n[2].id);
+  // The ids stay taken: new elements get new ones.
+  const node fresh = f.root->addNode();
+  EXPECT_EQ(fresh.id, last.id + 1);
+  EXPECT_EQ(f.root->addEdge(fresh, f.n[5]).id, lastEdge.id + 1);
+  EXPECT_EQ(weights->getNodeValue(fresh), -1);
 }
 
 TEST(GraphStorage, AnEmptiedSubgraphListsItsNewElementsInEntryOrder) {
