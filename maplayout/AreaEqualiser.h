@@ -11,9 +11,20 @@
 // motion; nodes on no region's boundary are then smoothed towards the mean of their
 // neighbours; then the whole motion is blended a little (damped smoothing of every node),
 // so that boundaries that share no node but face each other across a thin band of
-// triangles move together, and scaled to meet the area changes asked for. Finally every triangle is checked: where a triangle would shrink
-// below a fraction of its area or turn over, the motion of its corners is halved, round
-// after round, and stopped at last; so no step can flip a triangle.
+// triangles move together, and scaled to meet the area changes asked for. Finally every
+// triangle is checked: where a triangle would shrink below a fraction of its area or turn
+// over, the motion of its corners is halved, round after round, and stopped at last; so no
+// step can flip a triangle.
+//
+// The regions are held to their shares: each step asks of a region its target's share of
+// the area all the regions cover at that moment. A region that cannot reach its target
+// (its triangles hold it back) then costs only its own error, not a small one for every
+// other region.
+//
+// The work on nodes, triangles and regions is spread over threads (syb::threadCount())
+// only where every result has one writer and no sum depends on the split: averaging reads
+// the motions before the sweep, the guard judges each triangle and holds back each node on
+// its own. So the result is the same for any thread count.
 
 #include <array>
 #include <vector>
@@ -42,7 +53,7 @@ struct AreaMesh {
 struct AreaRegion {
   //! The boundary, in either orientation; a node may appear more than once.
   std::vector<unsigned> cycle;
-  //! Nodes strictly inside that follow the boundary's motion.
+  //! Nodes strictly inside that follow the boundary's motion; no two regions share one.
   std::vector<unsigned> inside;
   //! The area asked for (positive).
   double target = 0;
@@ -50,7 +61,8 @@ struct AreaRegion {
 
 struct AreaSettings {
   unsigned maxIterations = 20;
-  //! The iterations stop when every region's relative area error is at most `tolerance`;
+  //! The iterations stop when every region's relative area error (against its share) is at
+  //! most `tolerance`;
   //! or when the mean error is at most `meanTolerance` and no more than `outlierShare` of
   //! the regions are off by more than `regionTolerance`; or when the mean error stops
   //! falling.
@@ -84,8 +96,8 @@ void indexTrianglesAround(AreaMesh& mesh);
 //! cut.
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<syb::Vec2d>& delta, double minRatio);
 
-//! Iterates until every region is within the tolerance of its target or the iterations run
-//! out. Deterministic: one thread, fixed order.
+//! Iterates until every region is within the tolerance of its share or the iterations run
+//! out. The same result for any thread count.
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                          const AreaSettings& settings = {});
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "host/Threads.h"
+
 namespace landweave {
 namespace {
 
@@ -141,6 +143,57 @@ TEST(EqualiseAreas, RegionsAtTheirTargetsStayWhereTheyAre) {
     EXPECT_EQ(mesh.positions[v].x, before.positions[v].x);
     EXPECT_EQ(mesh.positions[v].y, before.positions[v].y);
   }
+}
+
+TEST(EqualiseAreas, ARegionHeldInPlaceDoesNotKeepTheOthersFromTheirShares) {
+  // The first block's boundary is fixed, so it keeps its 16 while asked for 32. Measured by
+  // shares, the other two still reach 1 : 3 of what is left: had they been held to their
+  // own targets, the total would fall short of the targets' sum and every share would be off.
+  const unsigned n = 14;
+  AreaMesh mesh = squareGrid(n);
+  std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 5, 32), block(n, 5, 9, 1, 5, 8),
+                                     block(n, 9, 13, 1, 5, 24)};
+  for (unsigned v : regions[0].cycle) mesh.fixed[v] = 1;
+  equaliseAreas(mesh, regions);
+  std::vector<double> areas;
+  double total = 0, targets = 0;
+  for (const AreaRegion& region : regions) {
+    areas.push_back(std::abs(signedArea(mesh.positions, region.cycle)));
+    total += areas.back();
+    targets += region.target;
+  }
+  EXPECT_EQ(areas[0], 16.0);
+  for (std::size_t k = 1; k < regions.size(); ++k) {
+    const double share = regions[k].target / targets;
+    EXPECT_NEAR(areas[k] / total / share, 1.0, AreaSettings().regionTolerance) << k;
+  }
+}
+
+TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
+  // Big enough that the node, triangle and region loops are split over several threads.
+  const unsigned n = 220, side = 20;
+  std::vector<AreaRegion> regions;
+  for (unsigned y = 0; y + side <= n - 2; y += side)
+    for (unsigned x = 0; x + side <= n - 2; x += side) {
+      const double weight = 1 + double((x / side * 7 + y / side * 3) % 5);
+      regions.push_back(block(n, x + 1, x + 1 + side, y + 1, y + 1 + side, weight * side * side));
+    }
+  std::vector<std::vector<Vec2d>> results;
+  for (unsigned threads : {1u, 2u, 5u}) {
+    syb::setThreadCount(threads);
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.maxIterations = 3;
+    equaliseAreas(mesh, regions, settings);
+    results.push_back(mesh.positions);
+  }
+  syb::setThreadCount(0);
+  ASSERT_GT(std::abs(results[0][(n + 1) * (side + 1) + side + 1].x - double(side + 1)), 0.0);
+  for (std::size_t r = 1; r < results.size(); ++r)
+    for (std::size_t v = 0; v < results[0].size(); ++v) {
+      ASSERT_EQ(results[r][v].x, results[0][v].x) << v;
+      ASSERT_EQ(results[r][v].y, results[0][v].y) << v;
+    }
 }
 
 }  // namespace
