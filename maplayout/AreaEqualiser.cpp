@@ -277,6 +277,21 @@ void average(const AreaMesh& mesh, const std::vector<char>& skip, double keep, u
   }
 }
 
+//! The linearised change of every region's area under the motion.
+void regionChanges(const Gradients& g, const std::vector<Vec2d>& motion,
+                   std::vector<double>& change) {
+  const std::size_t regions = change.size();
+#pragma omp parallel for num_threads(threadsForRegions(regions)) schedule(dynamic, 64)
+  for (std::size_t k = 0; k < regions; ++k) {
+    double sum = 0;
+    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
+      const Vec2d& d = motion[g.node[e]];
+      sum += g.value[e].x * d.x + g.value[e].y * d.y;
+    }
+    change[k] = sum;
+  }
+}
+
 struct Errors {
   double mean = 0;
   double max = 0;
@@ -419,8 +434,9 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   Gradients g = gradientEntries(mesh, regions);
   RegionMatrix normal = normalPattern(g, regions.size());
   std::vector<char> driven(nodes, 0), skip(nodes, 0);
-  std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes);
-  std::vector<double> areas(regions.size()), lacking(regions.size()), change(regions.size());
+  std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes), pull(nodes);
+  std::vector<double> areas(regions.size()), lacking(regions.size()), asked(regions.size()),
+      change(regions.size());
 
   Errors errors =
       regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);
@@ -434,22 +450,54 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
          report.iterations < bestIteration + kStalledIterations) {
     takeGradients(mesh, regions, orientation, g);
     takeNormalValues(g, normal);
-    const std::vector<double> mu = solve(normal, lacking);
+    // The area step leaves the boundaries ragged, so each boundary node is also pulled part
+    // of the way towards the midpoint of its neighbours along its cycles (the mean pull over
+    // them): the boundaries stay short, the regions compact. Every other free node is
+    // pulled towards the centre of its neighbours, which costs no region any area and gives
+    // the triangles that the steps squeeze their shape back, so that the guard holds fewer
+    // nodes back. The area step then asks for what the pulls cost besides.
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v) {
-      Vec2d d;
+      const std::size_t begin = g.nodeStart[v], end = g.nodeStart[v + 1];
       char drives = 0;
-      for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+      Vec2d along;
+      for (std::size_t i = begin; i < end; ++i) {
         const std::size_t e = g.byNode[i];
-        d = d + g.value[e] * mu[g.region[e]];
         // A boundary node between two visits of the same node (a spike of the cycle) has
         // no say in the area: it moves with its neighbours like a node inside.
         if (g.value[e].x != 0 || g.value[e].y != 0) drives = 1;
+        const std::vector<unsigned>& cycle = regions[g.region[e]].cycle;
+        const std::size_t m = cycle.size(), at = g.position[e];
+        along = along + (mesh.positions[cycle[(at + m - 1) % m]] +
+                         mesh.positions[cycle[(at + 1) % m]]) * 0.5 - mesh.positions[v];
+      }
+      driven[v] = drives;
+      skip[v] = drives || mesh.fixed[v];
+      Vec2d pulled;
+      if (drives) {
+        pulled = along * (settings.boundarySmoothing / static_cast<double>(end - begin));
+      } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
+        Vec2d centre;
+        for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)
+          centre = centre + mesh.positions[mesh.adjacency[i]];
+        const double count =
+            static_cast<double>(mesh.adjacencyStart[v + 1] - mesh.adjacencyStart[v]);
+        pulled = (centre / count - mesh.positions[v]) * settings.interiorSmoothing;
+      }
+      pull[v] = pulled;
+    }
+    regionChanges(g, pull, change);
+    for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
+    const std::vector<double> mu = solve(normal, asked);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+    for (std::size_t v = 0; v < nodes; ++v) {
+      Vec2d d;
+      for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+        const std::size_t e = g.byNode[i];
+        d = d + g.value[e] * mu[g.region[e]];
       }
       delta[v] = d;
       boundaryMotion[v] = d;
-      driven[v] = drives;
-      skip[v] = drives || mesh.fixed[v];
     }
     // The regions' inside nodes are their own, so the regions can be split over threads.
 #pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
@@ -459,24 +507,16 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     average(mesh, mesh.fixed, 0.5, settings.blendSweeps, delta, next);
     // The blend changes what the step does to the areas; scale it to meet the linearised
     // changes asked for as well as one factor can (least squares, relative to the targets).
-#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
-    for (std::size_t k = 0; k < regions.size(); ++k) {
-      double sum = 0;
-      for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
-        const Vec2d& d = delta[g.node[e]];
-        sum += g.value[e].x * d.x + g.value[e].y * d.y;
-      }
-      change[k] = sum;
-    }
+    regionChanges(g, delta, change);
     double fit = 0, norm = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
       const double weight = 1.0 / (regions[k].target * regions[k].target);
-      fit += weight * change[k] * lacking[k];
+      fit += weight * change[k] * asked[k];
       norm += weight * change[k] * change[k];
     }
     const double scale = norm > 0 ? fit / norm : 0.0;
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
-    for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale;
+    for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale + pull[v];
     guardedMove(mesh, delta, settings.minTriangleRatio);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);

@@ -11,7 +11,12 @@
 // motion; nodes on no region's boundary are then smoothed towards the mean of their
 // neighbours; then the whole motion is blended a little (damped smoothing of every node),
 // so that boundaries that share no node but face each other across a thin band of
-// triangles move together, and scaled to meet the area changes asked for. Finally every
+// triangles move together, and scaled to meet the area changes asked for. Every boundary
+// node is also pulled a little towards the midpoint of its neighbours along the boundary,
+// which the area step alone leaves ragged: a ragged boundary is long, its region far from
+// compact, and the next step makes up the area the pull costs; every other node is pulled
+// towards the centre of its neighbours, which costs no region area and gives back their
+// shape to the triangles the steps squeeze. Finally every
 // triangle is checked: where a triangle would shrink below a fraction of its area or turn
 // over, the motion of its corners is halved, round after round, and stopped at last; so no
 // step can flip a triangle.
@@ -73,9 +78,16 @@ struct AreaSettings {
   //! A step may shrink a triangle to no less than this fraction of its area.
   double minTriangleRatio = 0.2;
   //! Smoothing sweeps over the nodes on no region's boundary after each step.
-  unsigned smoothingSweeps = 6;
+  unsigned smoothingSweeps = 2;
   //! Sweeps of damped smoothing over all free nodes, after which the step is rescaled.
-  unsigned blendSweeps = 6;
+  unsigned blendSweeps = 4;
+  //! How far each step pulls every boundary node towards the midpoint of its neighbours
+  //! along its cycle, as a share of the way (0 leaves the boundaries as the area step
+  //! makes them: ragged, and the regions less compact).
+  double boundarySmoothing = 0.1;
+  //! How far each step pulls every free node on no boundary towards the centre of its
+  //! neighbours, as a share of the way.
+  double interiorSmoothing = 0.5;
 };
 
 struct AreaReport {

@@ -169,6 +169,33 @@ TEST(EqualiseAreas, ARegionHeldInPlaceDoesNotKeepTheOthersFromTheirShares) {
   }
 }
 
+double perimeter(const AreaMesh& mesh, const std::vector<unsigned>& cycle) {
+  double length = 0;
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    const Vec2d d = mesh.positions[cycle[(i + 1) % cycle.size()]] - mesh.positions[cycle[i]];
+    length += std::hypot(d.x, d.y);
+  }
+  return length;
+}
+
+TEST(EqualiseAreas, PullingTheBoundariesStraightKeepsTheRegionsCompactAtTheirShares) {
+  // Two blocks of 6 x 6 squares asked for 1 : 5: the area step alone pushes the shared
+  // side into a ragged line; the pull along the boundaries keeps it short.
+  const unsigned n = 14;
+  const std::vector<AreaRegion> regions = {block(n, 1, 7, 1, 7, 12), block(n, 7, 13, 1, 7, 60)};
+  std::vector<double> lengths;
+  for (double pull : {0.0, AreaSettings().boundarySmoothing}) {
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.boundarySmoothing = pull;
+    const AreaReport report = equaliseAreas(mesh, regions, settings);
+    EXPECT_LE(report.maxError, settings.regionTolerance) << pull;
+    lengths.push_back(perimeter(mesh, regions[0].cycle) + perimeter(mesh, regions[1].cycle));
+    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+  }
+  EXPECT_LT(lengths[1], 0.98 * lengths[0]);
+}
+
 TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
   // Big enough that the node, triangle and region loops are split over several threads.
   const unsigned n = 220, side = 20;
