@@ -374,14 +374,45 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   // Round after round, the triangles to judge are judged on all threads, then the corners
   // of those that fail are held back further. Each triangle and each node is settled on
   // its own, so neither the order of the lists nor the split over threads matters.
-  std::vector<unsigned> check(triangles), held;
+  std::vector<unsigned> check, held;
   std::vector<char> bad(triangles, 0), mark(std::max(nodes, triangles), 0);
-  for (std::size_t t = 0; t < triangles; ++t) check[t] = static_cast<unsigned>(t);
+  // The first round judges every triangle and finds, for each that fails, the largest of
+  // 1/2, 1/4, ... of the step of all its corners together that it allows; its corners start
+  // from the least share any of their triangles allow. The rounds below then only settle
+  // the triangles whose corners start from different shares.
+  std::vector<unsigned char> halvings(triangles, 0);
 #pragma omp parallel for num_threads(threadsForNodes(triangles)) schedule(static, 4096)
   for (std::size_t t = 0; t < triangles; ++t) {
     const auto& [a, b, c] = mesh.triangles[t];
     before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
+    if (!violates(static_cast<unsigned>(t))) continue;
+    unsigned char h = 1;
+    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
+      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
+                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
+                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
+      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
+    }
+    halvings[t] = h;
   }
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+  for (std::size_t v = 0; v < nodes; ++v) {
+    unsigned char most = 0;
+    for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i)
+      most = std::max(most, halvings[around[i]]);
+    if (most == 0) continue;
+    mark[v] = 1;
+    scale[v] = most < kHalvings ? std::ldexp(scale[v], -static_cast<int>(most)) : 0.0;
+    moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
+  }
+  // Every triangle at a node held back is judged again.
+  for (std::size_t v = 0; v < nodes; ++v)
+    if (mark[v]) {
+      mark[v] = 0;
+      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i) bad[around[i]] = 1;
+    }
+  for (std::size_t t = 0; t < triangles; ++t)
+    if (bad[t]) check.push_back(static_cast<unsigned>(t));
   for (unsigned round = 0;; ++round) {
     const std::size_t count = check.size();
 #pragma omp parallel for num_threads(threadsForNodes(count)) schedule(static, 4096)

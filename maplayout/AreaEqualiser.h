@@ -84,7 +84,7 @@ struct AreaSettings {
   //! How far each step pulls every boundary node towards the midpoint of its neighbours
   //! along its cycle, as a share of the way (0 leaves the boundaries as the area step
   //! makes them: ragged, and the regions less compact).
-  double boundarySmoothing = 0.1;
+  double boundarySmoothing = 0.4;
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
   double interiorSmoothing = 0.5;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "host/Threads.h"
 
@@ -92,6 +93,24 @@ AreaMesh squareGrid(unsigned n) {
     mesh.adjacencyStart.push_back(mesh.adjacency.size());
   }
   return mesh;
+}
+
+TEST(GuardedMove, NoRandomStepLeavesATriangleBelowTheShareOfItsArea) {
+  // Steps of up to three squares in any direction, each node its own: most triangles would
+  // turn over, and the corners of one are held back by different triangles by different
+  // amounts.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    AreaMesh mesh = squareGrid(30);
+    std::vector<double> before;
+    for (const auto& t : mesh.triangles) before.push_back(triangleArea(mesh, t));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> step(-3, 3);
+    std::vector<Vec2d> delta(mesh.positions.size());
+    for (Vec2d& d : delta) d = {step(random), step(random)};
+    EXPECT_GT(guardedMove(mesh, delta, 0.2), 0u);
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
+      ASSERT_GE(triangleArea(mesh, mesh.triangles[t]), 0.2 * before[t]) << seed << " " << t;
+  }
 }
 
 //! The cycle around the block of squares [x0, x1] x [y0, y1] and the nodes inside it.
