@@ -350,20 +350,46 @@ void indexTrianglesAround(AreaMesh& mesh) {
     for (unsigned v : mesh.triangles[t]) mesh.trianglesAround[fill[v]++] = static_cast<unsigned>(t);
 }
 
-std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
+namespace {
+
+//! What a guarded move works in, kept from one step to the next so that no step allocates.
+struct GuardSpace {
+  std::vector<double> scale;
+  std::vector<Vec2d> moved;
+  std::vector<double> before;
+  std::vector<unsigned> check, held;
+  std::vector<char> bad, mark;
+  std::vector<unsigned char> halvings;
+};
+
+std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio,
+                        GuardSpace& space) {
   const std::size_t nodes = mesh.positions.size();
   const std::size_t triangles = mesh.triangles.size();
   if (mesh.trianglesAroundStart.size() != nodes + 1) indexTrianglesAround(mesh);
   const std::vector<std::size_t>& aroundStart = mesh.trianglesAroundStart;
   const std::vector<unsigned>& around = mesh.trianglesAround;
-  std::vector<double> scale(nodes, 1.0);
-  std::vector<Vec2d> moved(nodes);
+  std::vector<double>& scale = space.scale;
+  std::vector<Vec2d>& moved = space.moved;
+  std::vector<double>& before = space.before;
+  std::vector<unsigned>& check = space.check;
+  std::vector<unsigned>& held = space.held;
+  std::vector<char>& bad = space.bad;
+  std::vector<char>& mark = space.mark;
+  std::vector<unsigned char>& halvings = space.halvings;
+  scale.resize(nodes);
+  moved.resize(nodes);
+  before.resize(triangles);
+  bad.resize(triangles);
+  halvings.resize(triangles);
+  // Every mark is cleared again before the move returns.
+  mark.resize(std::max(nodes, triangles), 0);
+  check.clear();
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
-    if (mesh.fixed[v]) scale[v] = 0;
+    scale[v] = mesh.fixed[v] ? 0.0 : 1.0;
     moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
   }
-  std::vector<double> before(triangles);
   // A triangle that was degenerate already must not get worse; any other must keep a
   // positive area and at least the given share of it.
   const auto violates = [&](unsigned t) {
@@ -371,20 +397,16 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     const double area = triangleArea(moved[a], moved[b], moved[c]);
     return before[t] > 0 ? !(area > 0 && area >= minRatio * before[t]) : area < before[t];
   };
-  // Round after round, the triangles to judge are judged on all threads, then the corners
-  // of those that fail are held back further. Each triangle and each node is settled on
-  // its own, so neither the order of the lists nor the split over threads matters.
-  std::vector<unsigned> check, held;
-  std::vector<char> bad(triangles, 0), mark(std::max(nodes, triangles), 0);
   // The first round judges every triangle and finds, for each that fails, the largest of
   // 1/2, 1/4, ... of the step of all its corners together that it allows; its corners start
   // from the least share any of their triangles allow. The rounds below then only settle
   // the triangles whose corners start from different shares.
-  std::vector<unsigned char> halvings(triangles, 0);
 #pragma omp parallel for num_threads(threadsForNodes(triangles)) schedule(static, 4096)
   for (std::size_t t = 0; t < triangles; ++t) {
     const auto& [a, b, c] = mesh.triangles[t];
     before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
+    halvings[t] = 0;
+    bad[t] = 0;
     if (!violates(static_cast<unsigned>(t))) continue;
     unsigned char h = 1;
     for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
@@ -413,6 +435,9 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     }
   for (std::size_t t = 0; t < triangles; ++t)
     if (bad[t]) check.push_back(static_cast<unsigned>(t));
+  // Round after round, the triangles to judge are judged on all threads, then the corners
+  // of those that fail are held back further. Each triangle and each node is settled on
+  // its own, so neither the order of the lists nor the split over threads matters.
   for (unsigned round = 0;; ++round) {
     const std::size_t count = check.size();
 #pragma omp parallel for num_threads(threadsForNodes(count)) schedule(static, 4096)
@@ -444,11 +469,20 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     for (unsigned t : check) mark[t] = 0;
   }
   std::size_t cut = 0;
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096) \
+    reduction(+ : cut)
   for (std::size_t v = 0; v < nodes; ++v) {
     if (scale[v] < 1.0 && (delta[v].x != 0 || delta[v].y != 0) && !mesh.fixed[v]) ++cut;
     mesh.positions[v] = moved[v];
   }
   return cut;
+}
+
+}  // namespace
+
+std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
+  GuardSpace space;
+  return guardedMove(mesh, delta, minRatio, space);
 }
 
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
@@ -466,6 +500,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   RegionMatrix normal = normalPattern(g, regions.size());
   std::vector<char> driven(nodes, 0), skip(nodes, 0);
   std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes), pull(nodes);
+  GuardSpace guard;
   std::vector<double> areas(regions.size()), lacking(regions.size()), asked(regions.size()),
       change(regions.size());
 
@@ -548,7 +583,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     const double scale = norm > 0 ? fit / norm : 0.0;
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale + pull[v];
-    guardedMove(mesh, delta, settings.minTriangleRatio);
+    guardedMove(mesh, delta, settings.minTriangleRatio, guard);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);
     if (errors.mean < best * (1 - kProgress)) {
