@@ -24,6 +24,7 @@
 #include "app/PngWriter.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
+#include "host/Threads.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ const LaidOut& laidOut() {
     request.threads = static_cast<unsigned>(std::stoul(setting("LANDWEAVE_BENCH_THREADS", "0")));
     const bench::Silence quiet;
     made.layout = runLayout(made.tree, request, nullptr);
+    if (const char* t = std::getenv("LANDWEAVE_BENCH_WRITE_THREADS")) syb::setThreadCount(std::stoul(t));
     made.map = buildMapData(made.tree, made.layout.built);
     return made;
   }();
