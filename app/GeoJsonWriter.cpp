@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DecimalText.h"
 #include "app/OrderedText.h"
 
 namespace landweave {
@@ -16,12 +17,17 @@ namespace {
 
 constexpr const char* kPathSeparator = " / ";
 
+//! `value` with `precision` significant digits (9 or none: the shortest round trip).
 void writeNumber(std::string& out, double value, int precision) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
   if (value == 0) value = 0;  // no "-0"
+  if (precision == 9) {
+    appendNineDigits(out, value);
+    return;
+  }
   char buffer[40];
   const auto result = precision > 0 ? std::to_chars(buffer, buffer + sizeof buffer, value,
                                                     std::chars_format::general, precision)

@@ -1,8 +1,13 @@
 #include "app/OrderedText.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "host/Threads.h"
@@ -13,7 +18,8 @@ namespace {
 
 // At most this many items in a chunk: enough to make handing one out worth it.
 constexpr std::size_t kChunkItems = 64;
-// Chunks per thread in a batch, so that threads that drew light chunks take more.
+// Chunks formatted ahead of the one written, per thread, so that threads that drew light
+// chunks take more.
 constexpr std::size_t kChunksPerThread = 4;
 
 //! Where each chunk starts, and `count` at the end.
@@ -38,28 +44,85 @@ std::vector<std::size_t> chunkStarts(std::size_t count, const ItemSize& size,
 
 void formatInOrder(std::size_t count, const ItemText& format, const TextSink& sink,
                    const ItemSize& size, std::size_t chunkSize) {
-  const std::vector<std::size_t> starts = chunkStarts(count, size, std::max<std::size_t>(1, chunkSize));
+  const std::vector<std::size_t> starts =
+      chunkStarts(count, size, std::max<std::size_t>(1, chunkSize));
   const std::size_t chunks = starts.size() - 1;
+  const auto formatChunk = [&](std::size_t chunk, std::string& text) {
+    for (std::size_t i = starts[chunk]; i < starts[chunk + 1]; ++i) format(i, text);
+  };
   const auto threads = static_cast<int>(std::max(1u, syb::threadCount()));
-  const std::size_t batch = std::min(chunks, kChunksPerThread * static_cast<std::size_t>(threads));
-  std::vector<std::string> texts(batch);
-  std::vector<std::exception_ptr> failures(batch);
-  for (std::size_t first = 0; first < chunks; first += batch) {
-    const std::size_t here = std::min(batch, chunks - first);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (here > 1)
-    for (std::size_t k = 0; k < here; ++k) {
-      texts[k].clear();
-      try {
-        for (std::size_t i = starts[first + k]; i < starts[first + k + 1]; ++i) format(i, texts[k]);
-      } catch (...) {
-        failures[k] = std::current_exception();
+  if (threads < 2 || chunks < 2) {
+    std::string text;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+      text.clear();
+      formatChunk(chunk, text);
+      sink(text, starts[chunk + 1]);
+    }
+    return;
+  }
+
+  // The calling thread passes the chunks on in order while the others format the chunks
+  // ahead of it, each into the slot of its chunk, at most a window of slots ahead.
+  struct Slot {
+    std::string text;
+    std::exception_ptr failure;
+    bool ready = false;
+  };
+  const std::size_t window = kChunksPerThread * static_cast<std::size_t>(threads);
+  std::vector<Slot> slots(window);
+  std::mutex mutex;
+  std::condition_variable readied, freed;
+  std::size_t passed = 0;  // chunks passed on
+  bool stopped = false;    // a chunk failed: no more are formatted
+  std::exception_ptr failure;
+  std::atomic<std::size_t> next{0};
+#pragma omp parallel num_threads(threads)
+  {
+    if (omp_get_thread_num() == 0) {
+      for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        Slot& slot = slots[chunk % window];
+        {
+          std::unique_lock lock(mutex);
+          readied.wait(lock, [&] { return slot.ready; });
+        }
+        try {
+          if (slot.failure) std::rethrow_exception(slot.failure);
+          sink(slot.text, starts[chunk + 1]);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex);
+          slot.ready = false;
+          slot.text.clear();
+          ++passed;
+          stopped = failure != nullptr;
+        }
+        freed.notify_all();
+        if (failure) break;
+      }
+    } else {
+      for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
+        Slot& slot = slots[chunk % window];
+        {
+          std::unique_lock lock(mutex);
+          freed.wait(lock, [&] { return stopped || chunk < passed + window; });
+          if (stopped) break;
+        }
+        try {
+          formatChunk(chunk, slot.text);
+        } catch (...) {
+          slot.failure = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex);
+          slot.ready = true;
+        }
+        readied.notify_one();
       }
     }
-    for (std::size_t k = 0; k < here; ++k) {
-      if (failures[k]) std::rethrow_exception(failures[k]);
-      sink(texts[k], starts[first + k + 1]);
-    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace landweave

@@ -1,8 +1,8 @@
 #pragma once
 // Text of many items formatted on the run's threads and passed on in item order: the same
 // bytes for any thread count, while formatting numbers (the bulk of writing a map) is spread
-// over the cores. Items are formatted a batch of chunks at a time, so that only a batch's
-// text is held at once, never the whole document's.
+// over the cores. Chunks of items are formatted at most a few per thread ahead of the one
+// being passed on, so that only their text is held at once, never the whole document's.
 
 #include <cstddef>
 #include <functional>
@@ -22,10 +22,11 @@ using TextSink = std::function<void(std::string_view text, std::size_t done)>;
 using ItemSize = std::function<std::size_t(std::size_t i)>;
 
 //! Points per chunk that make a piece of text worth a thread.
-inline constexpr std::size_t kPointsPerChunk = 16384;
+inline constexpr std::size_t kPointsPerChunk = 65536;
 
 //! Formats items 0 to `count` - 1 with `format` and hands their text to `sink` in item order,
-//! a chunk of items at a time, on the thread that called. `size` (may be empty: every item
+//! a chunk of items at a time, on the thread that called (the other threads formatting the
+//! chunks ahead meanwhile). `size` (may be empty: every item
 //! alike) is in units of which a chunk holds about `chunkSize`. An exception thrown by
 //! `format` reaches the caller.
 void formatInOrder(std::size_t count, const ItemText& format, const TextSink& sink,

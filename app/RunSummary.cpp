@@ -44,10 +44,11 @@ std::vector<std::string> lastNoticeLines(const LayoutTranscript& transcript) {
   return lines;
 }
 
-void writePhaseTimes(std::ostream& out, const std::vector<PhaseRecord>& phases, double total) {
+void writePhaseTimes(std::ostream& out, const std::vector<PhaseRecord>& phases, double total,
+                     const std::string& heading) {
   const auto flags = out.flags();
   const auto precision = out.precision();
-  out << "phase times:\n" << std::fixed << std::setprecision(3);
+  out << heading << ":\n" << std::fixed << std::setprecision(3);
   for (const PhaseRecord& phase : phases)
     out << "  " << std::left << std::setw(32) << phase.title << std::right << std::setw(10)
         << phase.seconds << " s\n";

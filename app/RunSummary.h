@@ -40,7 +40,9 @@ std::string summaryLine(const RunFacts& facts);
 //! a line that says how many there were when not all were kept.
 std::vector<std::string> lastNoticeLines(const LayoutTranscript& transcript);
 
-//! "phase times:", a row "  TITLE  SECONDS s" per phase and a row "total".
-void writePhaseTimes(std::ostream& out, const std::vector<PhaseRecord>& phases, double total);
+//! "HEADING:" ("phase times:" by default), a row "  TITLE  SECONDS s" per phase and a row
+//! "total".
+void writePhaseTimes(std::ostream& out, const std::vector<PhaseRecord>& phases, double total,
+                     const std::string& heading = "phase times");
 
 }  // namespace landweave

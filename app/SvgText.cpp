@@ -1,7 +1,8 @@
 #include "app/SvgText.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "app/DecimalText.h"
 
 namespace landweave {
 
@@ -28,14 +29,13 @@ SvgText& SvgText::piece(std::string_view text) {
 
 SvgText& SvgText::number(double value) {
   if (!std::isfinite(value)) value = 0;
-  char buffer[48];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  char* end = result.ptr;
-  while (end > buffer && end[-1] == '0') --end;
-  if (end > buffer && end[-1] == '.') --end;
-  std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-  if (digits == "-0" || digits.empty()) digits = "0";
-  text_ += digits;
+  const std::size_t start = text_.size();
+  appendHundredths(text_, value);
+  const std::string_view digits(text_.data() + start, text_.size() - start);
+  if (digits == "-0" || digits.empty()) {
+    text_.resize(start);
+    text_ += '0';
+  }
   return *this;
 }
 

@@ -162,21 +162,35 @@ void writeLeaves(SvgText& svg, const MapData& map, const MapFrame& frame, const 
   svg << "</g>\n";
 }
 
+//! Triangles of one band written as one piece of the picture's text: a band of a large region
+//! holds far more than a chunk, and is cut so that its pieces go to different threads.
+constexpr std::size_t kBandPieceTriangles = 4096;
+
+struct BandPiece {
+  std::size_t region;
+  std::size_t from, to;  //!< triangles
+};
+
 void writeBands(SvgText& svg, const MapData& map, const MapFrame& frame,
                 const MapColours& colours) {
   svg << "<g id=\"bands\" stroke=\"none\" fill-opacity=\"0.35\">\n";
-  const auto points = [&](std::size_t i) {
-    return map.regions[i].leaf ? 0 : map.regions[i].bandTriangles.size();
-  };
-  writeItems(svg, map.regions.size(), points, [&](std::size_t i, SvgText& piece) {
+  std::vector<BandPiece> pieces;
+  for (std::size_t i = 0; i < map.regions.size(); ++i) {
     const MapRegion& region = map.regions[i];
-    const std::vector<MapPoint>& triangles = region.bandTriangles;
-    if (region.leaf || !drawable(triangles, 3)) return;
-    piece << "<path d=\"";
-    for (std::size_t k = 0; k + 3 <= triangles.size(); k += 3) {
-      writeRing(piece, frame, triangles.data() + k, 3);
-    }
-    piece << "\" fill=\"" << colours.regions[i].band << "\"/>\n";
+    if (region.leaf || !drawable(region.bandTriangles, 3)) continue;
+    const std::size_t triangles = region.bandTriangles.size() / 3;
+    for (std::size_t from = 0; from == 0 || from < triangles; from += kBandPieceTriangles)
+      pieces.push_back({i, from, std::min(triangles, from + kBandPieceTriangles)});
+  }
+  const auto points = [&](std::size_t k) { return 3 * (pieces[k].to - pieces[k].from); };
+  writeItems(svg, pieces.size(), points, [&](std::size_t k, SvgText& piece) {
+    const BandPiece& band = pieces[k];
+    const MapRegion& region = map.regions[band.region];
+    const std::size_t triangles = region.bandTriangles.size() / 3;
+    if (band.from == 0) piece << "<path d=\"";
+    for (std::size_t t = band.from; t < band.to; ++t)
+      writeRing(piece, frame, region.bandTriangles.data() + 3 * t, 3);
+    if (band.to == triangles) piece << "\" fill=\"" << colours.regions[band.region].band << "\"/>\n";
   });
   svg << "</g>\n";
 }

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -113,7 +114,36 @@ GridIdRanges gridRanges(const std::vector<PhaseRecord>& phases) {
   return ranges;
 }
 
+//! The time of each of the command's own stages, for --verbose.
+class StageClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  //! Ends the stage begun when the last one ended; `excluded` seconds of it are not its own.
+  void done(std::string title, double excluded = 0) {
+    const Clock::time_point now = Clock::now();
+    PhaseRecord stage;
+    stage.title = std::move(title);
+    stage.seconds = std::chrono::duration<double>(now - last_).count() - excluded;
+    total_ += stage.seconds;
+    stages_.push_back(std::move(stage));
+    last_ = now;
+  }
+
+  //! Starts the next stage now: what happened since the last one is nobody's.
+  void skip() { last_ = Clock::now(); }
+
+  const std::vector<PhaseRecord>& stages() const { return stages_; }
+  double total() const { return total_; }
+
+ private:
+  Clock::time_point last_ = Clock::now();
+  std::vector<PhaseRecord> stages_;
+  double total_ = 0;
+};
+
 int runLandweave(const Options& options) {
+  StageClock clock;
   std::vector<std::pair<std::string, OutputKind>> outputs;
   // Of the outputs, only the property dump and the HTML page (the border bands' texture
   // coordinates) read the glyph data: the layout leaves it out otherwise, which saves memory
@@ -147,6 +177,7 @@ int runLandweave(const Options& options) {
   checkGridFits(tree, estimateGrid(tree, options.discretisation),
                 runMemoryLimit(options.maxMemory));
   display.endPhase();
+  clock.done("read the tree");
 
   LayoutRequest request;
   request.pluginFolder = pluginFolder(options);
@@ -163,9 +194,12 @@ int runLandweave(const Options& options) {
   LaidOutTree laidOut;
   try {
     laidOut = runLayout(tree, request, &display);
+    clock.done("build the graph", laidOut.seconds);
     if (progress.style == ProgressStyle::Echo)
       writePhaseTimes(std::cerr, laidOut.phases, laidOut.seconds);
+    clock.skip();
     requireEveryRegion(tree, laidOut.built, source);
+    clock.done("check the regions");
   } catch (const LayoutFailed& failure) {
     // Echoed, the notices were shown as they came.
     if (progress.style != ProgressStyle::Echo)
@@ -191,6 +225,7 @@ int runLandweave(const Options& options) {
   };
   const auto doneWriting = [&](const std::string& path) {
     display.endPhase();
+    clock.done("write " + path);
     facts.outputs.push_back({path, path == "-" ? 0 : fs::file_size(path)});
   };
 
@@ -223,6 +258,7 @@ int runLandweave(const Options& options) {
       map = buildMapData(tree, built);
     }
     facts.counts = countMap(map);
+    clock.done("collect the map");
   } else {
     facts.counts = countLaidOutTree(tree, built);
   }
@@ -277,6 +313,8 @@ int runLandweave(const Options& options) {
     facts.counts.labels = pictureLabels->drawn;
     facts.labelsDropped = pictureLabels->dropped;
   }
+  if (progress.style == ProgressStyle::Echo)
+    writePhaseTimes(std::cerr, clock.stages(), clock.total(), "command times");
   facts.seconds = display.elapsedSeconds();
   facts.notices = laidOut.notices;
   facts.noticesShown = progress.style == ProgressStyle::Echo;

@@ -2,7 +2,8 @@
 // collecting the map off the laid-out graph, placing the picture's labels and writing each
 // output. The tree is LANDWEAVE_BENCH_TREE (a CSV such as bench/random-tree.py writes; default
 // the bundled world population), laid out once with the plug-in from
-// LANDWEAVE_PLUGIN_PATH (default build/plugins); the outputs go into a stream that only
+// LANDWEAVE_PLUGIN_PATH (default build/plugins) on LANDWEAVE_BENCH_THREADS threads (default
+// all); the outputs go into a stream that only
 // counts bytes, so that the disk is not measured.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "app/PngWriter.h"
 #include "app/SvgWriter.h"
 #include "app/TreeReader.h"
+#include "host/Threads.h"
 
 namespace {
 
@@ -54,8 +56,10 @@ const LaidOut& laidOut() {
     request.pluginFolder = setting("LANDWEAVE_PLUGIN_PATH", LANDWEAVE_BINARY_DIR "/plugins");
     request.cleanup = true;
     request.glyphData = true;
+    request.threads = static_cast<unsigned>(std::stoul(setting("LANDWEAVE_BENCH_THREADS", "0")));
     const bench::Silence quiet;
     made.layout = runLayout(made.tree, request, nullptr);
+    if (const char* t = std::getenv("LANDWEAVE_BENCH_WRITE_THREADS")) syb::setThreadCount(std::stoul(t));
     made.map = buildMapData(made.tree, made.layout.built);
     return made;
   }();
