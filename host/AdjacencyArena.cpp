@@ -77,18 +77,26 @@ void AdjacencyArena::release(std::uint32_t offset, unsigned c) {
 
 void AdjacencyArena::compactIfSparse() {
   if (slots_.size() < kMinCompactSlots || freeSlots_ * 3 < slots_.size()) return;
+  rebuild();
+}
+
+void AdjacencyArena::compact() {
+  if (slots_.size() < kMinCompactSlots || freeSlots_ * 8 < slots_.size()) return;
+  rebuild();
+}
+
+void AdjacencyArena::rebuild() {
   std::size_t needed = 0;
   for (const List& list : lists_) needed += kCapacity[fittingClass(list.size)];
-  std::vector<edge> packed;
+  PodArray<edge> packed;
   // The room reserved so far stays reserved (untouched room costs no memory).
   packed.reserve(std::max(needed, slots_.capacity()));
   for (std::size_t id = 0; id < lists_.size(); ++id) {
     List& list = lists_[id];
     const unsigned c = fittingClass(list.size);
     const std::size_t offset = packed.size();
-    packed.insert(packed.end(), slots_.begin() + list.offset,
-                  slots_.begin() + list.offset + list.size);
     packed.resize(offset + kCapacity[c]);
+    std::copy_n(slots_.data() + list.offset, list.size, packed.data() + offset);
     list.offset = static_cast<std::uint32_t>(offset);
     classes_[id] = static_cast<std::uint8_t>(c);
   }
@@ -103,7 +111,7 @@ void AdjacencyArena::append(node n, edge e) {
   if (list.size == kCapacity[c]) {
     const std::uint32_t offset = allocate(c + 1);
     // allocate may have moved the slots; `list` is an element of lists_, which it leaves.
-    std::copy_n(slots_.begin() + list.offset, list.size, slots_.begin() + offset);
+    std::copy_n(slots_.data() + list.offset, list.size, slots_.data() + offset);
     release(list.offset, c);
     list.offset = offset;
     classes_[n.id] = static_cast<std::uint8_t>(c + 1);
@@ -120,24 +128,33 @@ void AdjacencyArena::remove(node n, edge e) {
   list.size = static_cast<std::uint32_t>(std::remove(first, first + list.size, e) - first);
 }
 
-void AdjacencyArena::removeMarked(node n, const std::vector<char>& doomed) {
-  List& list = lists_[n.id];
-  edge* first = slots_.data() + list.offset;
-  list.size = static_cast<std::uint32_t>(
-      std::remove_if(first, first + list.size, [&](edge e) { return doomed[e.id] != 0; }) -
-      first);
-}
 
 void AdjacencyArena::overwrite(node n, const std::vector<edge>& order) {
   assert(order.size() == lists_[n.id].size);
   std::copy(order.begin(), order.end(), slots(n));
 }
 
-void AdjacencyArena::clear(node n) {
+void AdjacencyArena::clear(node n, bool compactAfter) {
   release(lists_[n.id].offset, classes_[n.id]);
   lists_[n.id] = List();
   classes_[n.id] = 0;
-  compactIfSparse();
+  if (compactAfter) compactIfSparse();
+}
+
+void AdjacencyArena::extendTo(std::size_t bound) {
+  if (bound <= lists_.size()) return;
+  lists_.resize(bound);
+  classes_.resize(bound, 0);
+}
+
+void AdjacencyArena::trimTo(std::size_t bound) {
+  if (bound < lists_.size()) {
+    lists_.resize(bound);
+    classes_.resize(bound);
+  }
+  lists_.shrinkToFit();
+  classes_.shrinkToFit();
+  slots_.shrinkToFit();
 }
 
 }  // namespace syb

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/Elements.h"
+#include "host/PodArray.h"
 
 namespace syb {
 
@@ -63,13 +64,37 @@ class AdjacencyArena {
   //! Removes every slot of `e` from n's list, keeping the order of the rest.
   void remove(node n, edge e);
   //! Removes the slots whose edge `doomed` holds (a byte per edge id), keeping the order.
-  void removeMarked(node n, const std::vector<char>& doomed);
+  void removeMarked(node n, const std::vector<char>& doomed) {
+    removeIf(n, [&](edge e) { return doomed[e.id] != 0; });
+  }
+  //! Removes the slots of the edges for which `doomed(e)` holds, keeping the order.
+  template <typename Doomed>
+  void removeIf(node n, Doomed doomed) {
+    List& list = lists_[n.id];
+    edge* first = slots_.data() + list.offset;
+    list.size =
+        static_cast<std::uint32_t>(std::remove_if(first, first + list.size, doomed) - first);
+  }
   //! Overwrites n's list slot by slot with `order` (of the list's size).
   void overwrite(node n, const std::vector<edge>& order);
   //! Writable slots of n's list, for rewriting some of them in place.
   edge* slots(node n) { return slots_.data() + lists_[n.id].offset; }
-  //! Empties n's list and frees its block.
-  void clear(node n);
+  //! Empties n's list and frees its block; the array is rebuilt when a third of it is then
+  //! free, unless `compactAfter` is false (a caller emptying many lists compacts once, at
+  //! the end).
+  void clear(node n, bool compactAfter = true);
+  //! Rebuilds the array without free blocks once they are a third of it.
+  void compactIfSparse();
+  //! Node ids the arena holds lists for.
+  std::size_t nodeBound() const { return lists_.size(); }
+  //! Empty lists up to node id `bound` (for ids handed out after a trim).
+  void extendTo(std::size_t bound);
+  //! Forgets the lists from node id `bound` on, which must all be empty, and hands back
+  //! the room of the tables beyond what they hold.
+  void trimTo(std::size_t bound);
+  //! Rebuilds the array without free blocks when they are an eighth of it or more: for a
+  //! phase about to need much memory, after the grid stopped growing.
+  void compact();
 
  private:
   struct List {
@@ -81,12 +106,12 @@ class AdjacencyArena {
   //! The first slot of a free block of class c, taken off its free list or newly added.
   std::uint32_t allocate(unsigned c);
   void release(std::uint32_t offset, unsigned c);
-  //! Rebuilds the array without free blocks once they are a third of it.
-  void compactIfSparse();
+  //! Puts every list in a block that fits it, in node order.
+  void rebuild();
 
-  std::vector<edge> slots_;
-  std::vector<List> lists_;
-  std::vector<std::uint8_t> classes_;
+  PodArray<edge> slots_;
+  PodArray<List> lists_;
+  PodArray<std::uint8_t> classes_;
   std::vector<std::uint32_t> freeHeads_;
   //! Slots in free blocks.
   std::size_t freeSlots_ = 0;

@@ -199,6 +199,7 @@ void Graph::enterEdge(edge e) {
 node Graph::addNode() {
   RootData& data = rootData();
   const node n(data.nextNode++);
+  data.adjacency.extendTo(n.id);
   data.adjacency.addNode();
   enterNodeOnPath(n);
   return n;
@@ -228,10 +229,33 @@ void Graph::reserve(std::size_t nodes, std::size_t edges) {
   }
 }
 
+void Graph::compactStorage() {
+  if (isRoot()) {
+    // What is kept past the largest live id belongs to deleted elements only.
+    RootData& data = rootData();
+    const unsigned nodeBound = nodes_.idBound();
+    const unsigned edgeBound = edges_.idBound();
+    data.adjacency.compact();
+    data.adjacency.trimTo(nodeBound);
+    if (edgeBound < data.ends.size()) data.ends.resize(edgeBound);
+    data.ends.shrinkToFit();
+    forgetDeletedValues(nodeBound, edgeBound);
+  }
+  nodes_.releaseOrder();
+  edges_.releaseOrder();
+  for (Graph* sg : subgraphList_) sg->compactStorage();
+}
+
+void Graph::forgetDeletedValues(unsigned nodeBound, unsigned edgeBound) {
+  for (auto& [name, property] : properties_) property->forgetValuesFrom(nodeBound, edgeBound);
+  for (Graph* sg : subgraphList_) sg->forgetDeletedValues(nodeBound, edgeBound);
+}
+
 void Graph::addNodes(unsigned count, std::vector<node>* added) {
   if (added) added->reserve(added->size() + count);
   RootData& data = rootData();
   data.adjacency.reserve(std::size_t(data.nextNode) + count, 0);
+  data.adjacency.extendTo(data.nextNode);
   for (unsigned i = 0; i < count; ++i) {
     const node n(data.nextNode++);
     data.adjacency.addNode();
@@ -249,7 +273,8 @@ edge Graph::addEdge(node source, node target) {
   assert(isElement(source) && isElement(target));
   RootData& data = rootData();
   const edge e(data.nextEdge++);
-  ElementList<edge>::growByHalf(data.ends, data.ends.size() + 1);
+  // After a trim the ends of the last deleted edges are forgotten: their ids stay taken.
+  if (data.ends.size() < e.id) data.ends.resize(e.id, {node(), node()});
   data.ends.emplace_back(source, target);
   data.adjacency.append(source, e);
   data.adjacency.append(target, e);
@@ -302,41 +327,37 @@ void Graph::delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs) {
     return;
   }
   // Deleting a node never changes whether another one is an element here, so the nodes
-  // delNode would act on are known up front.
+  // delNode would act on are known up front. Bits mark them and their edges: deleting most
+  // of a grid of millions of nodes then costs a bit per id and the list of the surviving
+  // nodes that lose edges.
   RootData& data = rootData();
-  std::vector<char> doomed(data.nextNode, 0);
-  std::vector<node> doomedNodes;
-  doomedNodes.reserve(nodes.size());
+  IdSet doomed;
+  doomed.reserve(data.nextNode);
   for (node n : nodes)
-    if (isElement(n) && !doomed[n.id]) {
-      doomed[n.id] = 1;
-      doomedNodes.push_back(n);
-    }
-  if (doomedNodes.empty()) return;
+    if (isElement(n)) doomed.set(n.id);
 
-  // Every root edge at a doomed node goes, once.
-  std::vector<char> edgeDoomed(data.nextEdge, 0);
-  std::vector<edge> doomedEdges;
-  for (node n : doomedNodes)
-    for (edge e : data.adjacency.of(n))
-      if (!edgeDoomed[e.id]) {
-        edgeDoomed[e.id] = 1;
-        doomedEdges.push_back(e);
-      }
-  for (edge e : doomedEdges) root_->removeEdgeHere(e);
-
-  // Surviving ends lose the doomed edges from their lists, the others keep their order.
+  // Every root edge at a doomed node goes, once, and the node after its edges (a node
+  // listed twice is no element the second time).
+  IdSet edgeDoomed;
+  edgeDoomed.reserve(data.nextEdge);
   std::vector<node> touched;
-  for (edge e : doomedEdges) {
-    const auto [s, t] = data.ends[e.id];
-    if (!doomed[s.id]) touched.push_back(s);
-    if (!doomed[t.id]) touched.push_back(t);
-  }
-  for (node n : touched) data.adjacency.removeMarked(n, edgeDoomed);
-  for (node n : doomedNodes) {
-    data.adjacency.clear(n);
+  for (node n : nodes) {
+    if (!doomed.test(n.id) || !isElement(n)) continue;
+    for (edge e : data.adjacency.of(n)) {
+      if (edgeDoomed.test(e.id)) continue;
+      edgeDoomed.set(e.id);
+      root_->removeEdgeHere(e);
+      const auto [s, t] = data.ends[e.id];
+      const node other = s == n ? t : s;
+      if (!doomed.test(other.id)) touched.push_back(other);
+    }
+    data.adjacency.clear(n, false);
     root_->removeNodeHere(n);
   }
+  // Surviving ends lose the doomed edges from their lists, the others keep their order.
+  for (node n : touched)
+    data.adjacency.removeIf(n, [&](edge e) { return edgeDoomed.test(e.id); });
+  data.adjacency.compactIfSparse();
 }
 
 void Graph::delEdge(edge e, bool deleteInAllGraphs) {

@@ -9,14 +9,15 @@
 // subgraph's edges, and its degrees are counted on that filtered list.
 //
 // Storage, in bytes per grid node of about 3 edges (6 adjacency slots):
-// - root: edge ends 8 per edge (24), the adjacency arena 9 + 4 per slot (33, see
-//   AdjacencyArena.h), and like every graph its element lists (ElementList.h): 4 per node
-//   and 4 per edge (16) plus a bit per id;
-// - a subgraph: its element lists (16 plus a bit per id); a clone shares its parent's lists
-//   until one of the two changes, so a clone costs the bits only.
-// The root, the grid and the relaxation's copy of the grid thus hold about 100 bytes per
-// grid node: at 10,000 leaves, 1.1 million grid nodes, 35 MB of edge ends (deleted edges'
-// ids included), 38 MB of arena and 36 MB of element lists.
+// - root: edge ends 8 per edge id (24, deleted edges' ids included), the adjacency arena
+//   9 + 4 per slot (33, see AdjacencyArena.h), both in blocks that grow without a copy
+//   (PodArray.h); and like every graph its membership bits;
+// - every graph: a bit per id and its element lists (ElementList.h), 4 per node and 4 per
+//   edge (16) while they are stored. A list in id order (the root's, the grid's, the
+//   relaxation's copy's) is stored only from its first read until `compactStorage`.
+// At the relaxation the root, the grid and its copy thus hold about 70 bytes per grid node:
+// at 100,000 leaves, 7.2 million grid nodes, 228 MB of edge ends, 257 MB of arena and 9 MB
+// of membership bits, plus the copy's node list (29 MB) that the relaxation reads.
 //
 // Rules the phases rely on:
 // - a new edge is appended to the end of both ends' adjacency lists; removing an edge keeps
@@ -45,6 +46,7 @@
 #include "host/ElementList.h"
 #include "host/Elements.h"
 #include "host/Iterator.h"
+#include "host/PodArray.h"
 
 namespace syb {
 
@@ -72,6 +74,15 @@ class Graph {
   //! Makes room for `nodes` new nodes and `edges` new edges in this graph and every graph
   //! above it, so that adding them moves none of their tables. Changes nothing else.
   void reserve(std::size_t nodes, std::size_t edges);
+  //! Gives back storage that this graph and its descendants can do without: the element
+  //! lists whose order is their id order (rebuilt when next read) and, called on the root,
+  //! the adjacency arena's free blocks when they are many and everything kept for the ids
+  //! above the largest live one (the ends of those deleted edges, their property values and
+  //! those of such deleted nodes: they read as the defaults afterwards). Changes nothing
+  //! the graphs show; like any change, it invalidates references to their element lists
+  //! and adjacency. Phases call it before a step that needs much memory of its own, and
+  //! after deleting most of a graph.
+  void compactStorage();
   //! Adds an edge of the parent graph; both ends must already be elements of this graph.
   void addEdge(edge e);
   void delNode(node n, bool deleteInAllGraphs = false);
@@ -203,7 +214,7 @@ class Graph {
   friend Graph* newGraph();
 
   struct RootData {
-    std::vector<std::pair<node, node>> ends;
+    PodArray<std::pair<node, node>> ends;
     AdjacencyArena adjacency;
     unsigned nextNode = 0;
     unsigned nextEdge = 0;
@@ -212,12 +223,15 @@ class Graph {
   Graph(Graph* super, const std::string& name);
 
   RootData& rootData() const { return *root_->rootData_; }
-  const std::vector<std::pair<node, node>>& ends() const { return root_->rootData_->ends; }
+  const PodArray<std::pair<node, node>>& ends() const { return root_->rootData_->ends; }
 
   //! In- or out-degree of n in this graph, counted on the root's list of n.
   unsigned directedDegree(node n, bool out) const;
   void enterNode(node n);
   void enterEdge(edge e);
+  //! The values of the ids from the bounds on leave the properties of this graph and its
+  //! descendants.
+  void forgetDeletedValues(unsigned nodeBound, unsigned edgeBound);
   //! Removes an element from this graph and all its descendants.
   void removeNodeHere(node n);
   void removeEdgeHere(edge e);

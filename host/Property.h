@@ -28,6 +28,9 @@ class PropertyInterface {
   //! True when the node (edge) reads its property's default value (exact comparison).
   virtual bool nodeValueIsDefault(node n) const = 0;
   virtual bool edgeValueIsDefault(edge e) const = 0;
+  //! Forgets the values of the node ids from `nodeBound` on and of the edge ids from
+  //! `edgeBound` on: the graph calls it once no element of those ids is left.
+  virtual void forgetValuesFrom(unsigned nodeBound, unsigned edgeBound) = 0;
 
  private:
   Graph* graph_;
@@ -51,6 +54,10 @@ class AbstractProperty : public PropertyInterface {
   const T& getNodeDefaultValue() const { return nodeValues_.defaultValue(); }
   const T& getEdgeDefaultValue() const { return edgeValues_.defaultValue(); }
 
+  void forgetValuesFrom(unsigned nodeBound, unsigned edgeBound) override {
+    nodeValues_.forgetFrom(nodeBound);
+    edgeValues_.forgetFrom(edgeBound);
+  }
   bool nodeValueIsDefault(node n) const override { return nodeValues_.isDefault(n.id); }
   bool edgeValueIsDefault(edge e) const override { return edgeValues_.isDefault(e.id); }
 

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/PodArray.h"
 #include "host/Vector.h"
 
 namespace syb {
@@ -56,14 +57,14 @@ class ValueStore {
     if (mode_ == Mode::Coded) {
       const int code = codeOf(value);
       if (code >= 0) {
-        if (id >= codes_.size()) codes_.resize(grownSize(id, codes_.size()), 0);
+        if (id >= codes_.size()) growTo(codes_, id, std::uint8_t(0));
         codes_[id] = static_cast<std::uint8_t>(code);
         return;
       }
       widen();
     }
     if (mode_ == Mode::Plain) {
-      if (id >= values_.size()) values_.resize(grownSize(id, values_.size()), Cell{default_});
+      if (id >= values_.size()) growTo(values_, id, Cell{default_});
       values_[id].value = value;
       return;
     }
@@ -75,8 +76,8 @@ class ValueStore {
   //! Sets the default and forgets every stored value.
   void setAll(const T& value) {
     default_ = value;
-    values_ = {};
-    codes_ = {};
+    values_ = Values();
+    codes_ = Codes();
     palette_.clear();
     sparse_.clear();
     mode_ = Mode::Sparse;
@@ -84,6 +85,24 @@ class ValueStore {
   }
 
   const T& defaultValue() const { return default_; }
+
+  //! Forgets the values stored for ids from `bound` on (they read the default again) and
+  //! hands back the room above the rest.
+  void forgetFrom(unsigned bound) {
+    if (codes_.size() > bound) codes_.resize(bound);
+    codes_.shrinkToFit();
+    // Plain values give their room back cheaply (see PodArray.h); others only when some
+    // were forgotten.
+    if (values_.size() > bound || kPlainOldData) {
+      if (values_.size() > bound) values_.resize(bound, Cell{default_});
+      shrink(values_);
+    }
+    if (maxId_ >= bound) {
+      std::erase_if(sparse_, [&](const auto& entry) { return entry.first >= bound; });
+      maxId_ = 0;
+      for (const auto& [id, value] : sparse_) maxId_ = std::max(maxId_, id);
+    }
+  }
   bool isDefault(unsigned id) const { return sameValue(get(id), default_); }
 
  private:
@@ -94,9 +113,27 @@ class ValueStore {
 
   enum class Mode { Sparse, Coded, Plain };
 
-  //! A dense table grows to the id, and by half at least.
-  static std::size_t grownSize(unsigned id, std::size_t size) {
-    return std::max<std::size_t>(std::size_t(id) + 1, size * 3 / 2);
+  //! A dense table grows to hold the id; its room grows by half at least, and the room
+  //! beyond the largest id set stays unwritten (so it costs no memory).
+  template <typename Table, typename V>
+  static void growTo(Table& table, unsigned id, const V& fill) {
+    const std::size_t size = std::size_t(id) + 1;
+    if (size > table.capacity())
+      table.reserve(std::max(size, table.capacity() + table.capacity() / 2));
+    table.resize(size, fill);
+  }
+  template <typename V>
+  static void shrink(PodArray<V>& table) {
+    table.shrinkToFit();
+  }
+  template <typename V>
+  static void shrink(std::vector<V>& table) {
+    table.shrink_to_fit();
+  }
+  template <typename Table, typename V>
+  static void refill(Table& table, std::size_t size, const V& fill) {
+    table.clear();
+    table.resize(size, fill);
   }
 
   static bool sameBits(const T& a, const T& b) {
@@ -125,7 +162,7 @@ class ValueStore {
     if constexpr (kCodable) {
       mode_ = Mode::Coded;
       palette_.assign(1, Cell{default_});
-      codes_.assign(size, 0);
+      refill(codes_, size, std::uint8_t(0));
       // The map's order decides no code that anyone can observe: codes only name values.
       for (auto& [id, value] : sparse_) {
         const int code = codeOf(value);
@@ -139,7 +176,7 @@ class ValueStore {
         for (auto& [id, value] : sparse_) values_[id].value = value;
     } else {
       mode_ = Mode::Plain;
-      values_.assign(size, Cell{default_});
+      refill(values_, size, Cell{default_});
       for (auto& [id, value] : sparse_) values_[id].value = std::move(value);
     }
     sparse_.clear();
@@ -147,10 +184,10 @@ class ValueStore {
 
   //! From one byte per id to a plain array of values.
   void widen() {
-    values_.assign(codes_.size(), Cell{default_});
+    refill(values_, codes_.size(), Cell{default_});
     for (std::size_t id = 0; id < codes_.size(); ++id)
       values_[id].value = palette_[codes_[id]].value;
-    codes_ = {};
+    codes_ = Codes();
     palette_.clear();
     mode_ = Mode::Plain;
   }
@@ -164,8 +201,14 @@ class ValueStore {
   Mode mode_ = Mode::Sparse;
   unsigned maxId_ = 0;
   std::size_t lastCode_ = 0;
-  std::vector<Cell> values_;
-  std::vector<std::uint8_t> codes_;
+  //! Plain values go in blocks that grow without a copy (see PodArray.h).
+  static constexpr bool kPlainOldData =
+      std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  using Values = std::conditional_t<kPlainOldData, PodArray<Cell>, std::vector<Cell>>;
+  using Codes = PodArray<std::uint8_t>;
+
+  Values values_;
+  Codes codes_;
   std::vector<Cell> palette_;
   std::unordered_map<unsigned, T> sparse_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "maplayout/FreeMemory.h"
 #include "maplayout/MapLayout.h"
 
 namespace landweave {
@@ -74,13 +75,17 @@ void MapLayout::cleanup() {
   syb::Graph* input = gridGraph->getSuperGraph();
   // Everything the grid holds beyond the tree leaves every graph, in one sweep.
   std::vector<node> doomed;
-  for (node n : input->nodes())
-    if (!treeGraph->isElement(n) && gridGraph->isElement(n)) doomed.push_back(n);
+  doomed.reserve(gridGraph->numberOfNodes());
+  for (node n : gridGraph->nodes())
+    if (!treeGraph->isElement(n)) doomed.push_back(n);
   gridGraph->delNodes(doomed, true);
+  releaseStorage(doomed);
   gridGraph->getSuperGraph()->delSubGraph(gridGraph);
   treeGraph->getSuperGraph()->delSubGraph(treeGraph);
   gridGraph = nullptr;
   treeGraph = nullptr;
+  // The grid's ids are the largest: the tables indexed by them shrink back to the tree's.
+  input->compactStorage();
 }
 
 }  // namespace landweave

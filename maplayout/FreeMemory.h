@@ -8,7 +8,16 @@
 // it was free heap. Returning it before the relaxation and at the end of the run lowers the
 // peak without changing anything a phase computes.
 
+#include <utility>
+
 namespace landweave {
+
+//! Empties a table and hands its storage back to the allocator. (Assigning `{}` to a
+//! vector only empties it: the vector keeps its capacity.)
+template <typename Table>
+void releaseStorage(Table& table) {
+  Table().swap(table);
+}
 
 //! Returns the free pages of the heap to the system (a no-op where the C library offers no
 //! way to).

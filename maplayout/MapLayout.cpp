@@ -244,6 +244,8 @@ void MapLayout::buildGrid() {
   std::cerr << "ok...";
   rebuildPositionIndex();
   if (!finite) layout->computeEmbedding(gridGraph);
+  // The element lists the grid steps read would otherwise grow with the border rings.
+  graph->compactStorage();
   std::cout << "[completed]" << std::endl;
 }
 
@@ -264,8 +266,8 @@ void MapLayout::buildRegions() {
     }
     if (order.size() == treeGraph->deg(n)) treeGraph->setEdgeOrder(n, order);
   }
-  savedEdges_ = {};
-  savedEdgeRanges_ = {};
+  releaseStorage(savedEdges_);
+  releaseStorage(savedEdgeRanges_);
   dfsMerging(treeGraph, root_);
   printGridCounts(gridGraph);
   // buildGrid left every grid node embedded and nothing since moved a grid node or changed
@@ -295,14 +297,19 @@ void MapLayout::finishGrid() {
     layout->computeEmbedding(gridGraph);
   }
   // Nothing reads the position index or the curve from here on: their memory goes before
-  // the relaxation, the run's peak.
+  // the relaxation, the run's peak. So do the region polygons: the border rings were their
+  // last reader, and every one is built again from the relaxed grid (the leaves' from their
+  // cells, the banded regions' from their bands, the others merged from their children's).
   positionIndex = PositionIndex();
-  curvePoints = {};
+  releaseStorage(curvePoints);
+  polygonCoords->setAllNodeValue(std::vector<syb::Coord>(polygonCoords->getNodeDefaultValue()));
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
   if (!syb::PlanarityTest::isPlanarEmbedding(g))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
+  // The element lists the test read would otherwise grow with every chord.
+  g->compactStorage();
   firstChord_ = gridGraph->edgeIdBound();
   triangulate();
   // closeHull embedded the whole grid and every chord re-embeds both its ends, so with
@@ -311,6 +318,7 @@ void MapLayout::finishGrid() {
   printGridCounts(gridGraph);
 
   std::cout << "barycenter layout : " << std::flush;
+  graph->compactStorage();
   returnFreeMemory();
   relaxGrid();
   std::cout << "[completed]" << std::endl;
@@ -322,15 +330,17 @@ void MapLayout::settleRingNodes() {
     ringNode_.assign(graph->nodeIdBound(), false);
     for (const RingSplit& split : ringSplits) ringNode_[split.ring.id] = true;
   }
-  ringSplits = {};
+  releaseStorage(ringSplits);
   layout->computeEmbedding(gridGraph);
+  // The node lists of the grid and of the relaxation's copy go before the bands.
+  graph->compactStorage();
 }
 
 void MapLayout::finishRegions() {
   buildBorderBands();
   // The rings' last reader: their memory goes before the label phase.
-  borderRings = {};
-  outerRings = {};
+  releaseStorage(borderRings);
+  releaseStorage(outerRings);
 
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);

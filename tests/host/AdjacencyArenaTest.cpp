@@ -8,9 +8,9 @@
 namespace syb {
 namespace {
 
-//! The arena against a vector per node, over random appends, removals, rewrites and clears:
-//! enough of them for lists to move between size classes, free blocks to be reused and the
-//! array to be rebuilt many times over.
+//! The arena against a vector per node, over random appends, removals, rewrites, clears and
+//! requested compactions: enough of them for lists to move between size classes, free
+//! blocks to be reused and the array to be rebuilt many times over.
 TEST(AdjacencyArena, ListsReadBackThroughMovesReuseAndRebuilds) {
   AdjacencyArena arena;
   std::vector<std::vector<edge>> reference;
@@ -50,6 +50,9 @@ TEST(AdjacencyArena, ListsReadBackThroughMovesReuseAndRebuilds) {
     } else if (choice < 95) {
       arena.clear(n);
       list.clear();
+    } else if (choice < 96) {
+      // Asked for between changes: a rebuild whenever an eighth of the array is free.
+      arena.compact();
     }
     expectSame(id, step);
   }
