@@ -68,6 +68,9 @@ class NeighbourLists {
       run.room = run.size + kSpare;
       total += run.room;
     }
+    // Room at once for the lists that outgrow theirs and move: growing the array would
+    // hold it twice for a moment, at a grid's size.
+    ids_.reserve(total + total / 4);
     ids_.resize(total);
 #pragma omp parallel for num_threads(threads) schedule(static)
     for (long i = 0; i < count; ++i) {
