@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "host/Threads.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
 
@@ -43,21 +46,30 @@ bool replaceEdge(std::vector<edge>& order, edge old, edge replacement) {
   return true;
 }
 
-//! The grid nodes at the polygon's points, in order. A point that is no grid node's
-//! position cannot be a corner and is left out.
-std::vector<node> cornerNodes(const std::vector<syb::Coord>& polygon,
-                              const PositionIndex& positionIndex,
-                              const syb::Graph* grid) {
-  std::vector<node> corners;
-  corners.reserve(polygon.size());
+//! The grid nodes at the polygon's points, in order, and the notices their search gives.
+struct Corners {
+  std::vector<node> nodes;
+  std::string notices;
+  //! The sum of the corners' degrees: no corner splits more edges than it has.
+  std::size_t degrees = 0;
+};
+
+//! The corners of `polygon`. A point that is no grid node's position cannot be a corner and
+//! is left out. Only reads the grid and the index, so regions are looked up together.
+Corners cornerNodes(const std::vector<syb::Coord>& polygon, const PositionIndex& positionIndex,
+                    const syb::Graph* grid) {
+  Corners corners;
+  corners.nodes.reserve(polygon.size());
   for (const syb::Coord& p : polygon) {
     const node found = positionIndex.find(syb::Vec2f(p.x, p.y));
     if (!found.isValid()) {
-      std::cout << "ERR1" << std::flush;
+      corners.notices += "ERR1";
       continue;
     }
-    corners.push_back(found);
-    if (grid->deg(found) >= kCrowdedCornerDegree) std::cout << "ERR2" << std::flush;
+    corners.nodes.push_back(found);
+    const unsigned degree = grid->deg(found);
+    corners.degrees += degree;
+    if (degree >= kCrowdedCornerDegree) corners.notices += "ERR2";
   }
   return corners;
 }
@@ -163,36 +175,12 @@ void MapLayout::checkAllPolygons() {
 }
 
 void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
-  // depths[level] is the depth of the node walked at that level below n: each child one
-  // more than its parent, summed step by step as a recursion would.
+  // The ringed regions in the order they are ringed, with their depths: each child one
+  // more than its parent, summed step by step as a recursion would. Below the band levels
+  // a region keeps its outline but gets no ring: its polygon is merged from its children's
+  // after the relaxation.
   std::vector<double> depths;
-  std::vector<ExactPoint> exactPositions = ringPositions(
-      ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
-  std::vector<std::uint32_t> splitOf(graph->nodeIdBound(), RingSplit::kNoSplit);
-  for (std::size_t k = 0; k < ringSplits.size(); ++k)
-    splitOf[ringSplits[k].ring.id] = static_cast<std::uint32_t>(k);
-
-  auto ringOf = [&](node current, double d) {
-    const std::vector<node> corners =
-        cornerNodes(polygonCoords->getNodeValue(current), positionIndex, gridGraph);
-    if (corners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
-
-    const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(d), &ringSplits,
-                          &exactPositions, &splitOf};
-    const std::size_t count = corners.size();
-    std::vector<node> ringNodes;
-    // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
-    // at the second corner.
-    for (std::size_t i = 0; i < count; ++i)
-      if (!splitInsideEdges(ctx, corners[i], corners[(i + 1) % count], corners[(i + 2) % count],
-                            ringNodes))
-        return;  // abandoned: the ring nodes made so far stay as plain grid nodes
-
-    const std::size_t m = ringNodes.size();
-    for (std::size_t k = 0; k < m; ++k) gridGraph->addEdge(ringNodes[k], ringNodes[(k + 1) % m]);
-    borderRings[current] = std::move(ringNodes);
-  };
-
+  std::vector<std::pair<node, double>> ringed;
   depthFirst(
       tree, n,
       [&](node, unsigned level) {
@@ -200,11 +188,60 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
         depths[level] = level == 0 ? depth : depths[level - 1] + 1.0;
       },
       [&](node current, unsigned level) {
-        // Below the band levels a region keeps its outline but gets no ring: its polygon
-        // is merged from its children's after the relaxation.
         if (tree->outdeg(current) != 0 && depths[level] < parameters_.bandLevels)
-          ringOf(current, depths[level]);
+          ringed.emplace_back(current, depths[level]);
       });
+
+  // Rings only split edges and join ring nodes: a corner, a node of the position index,
+  // keeps its degree, and a polygon is not touched. So the corners of every ring are found
+  // first on all threads, and the room for the ring nodes and edges is made at once.
+  std::vector<Corners> corners(ringed.size());
+  const auto count = static_cast<long>(ringed.size());
+#pragma omp parallel for num_threads(syb::threadsFor(ringed.size(), 256)) schedule(static)
+  for (long i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    corners[k] = cornerNodes(polygonCoords->getNodeValue(ringed[k].first), positionIndex,
+                             gridGraph);
+  }
+  std::size_t maxSplits = 0;
+  for (const Corners& c : corners) maxSplits += c.degrees;
+  // Each split node brings two edges for the one it splits and one of its ring.
+  gridGraph->reserve(maxSplits, 3 * maxSplits);
+
+  std::vector<ExactPoint> exactPositions = ringPositions(
+      ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
+  exactPositions.reserve(exactPositions.size() + maxSplits);
+  ringSplits.reserve(ringSplits.size() + maxSplits);
+  std::vector<std::uint32_t> splitOf;
+  splitOf.reserve(graph->nodeIdBound() + maxSplits);
+  splitOf.assign(graph->nodeIdBound(), RingSplit::kNoSplit);
+  for (std::size_t k = 0; k < ringSplits.size(); ++k)
+    splitOf[ringSplits[k].ring.id] = static_cast<std::uint32_t>(k);
+
+  std::vector<node> ringNodes;
+  for (std::size_t r = 0; r < ringed.size(); ++r) {
+    const node current = ringed[r].first;
+    const std::vector<node>& ringCorners = corners[r].nodes;
+    if (!corners[r].notices.empty()) std::cout << corners[r].notices << std::flush;
+    if (ringCorners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
+
+    const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
+                          &ringSplits, &exactPositions, &splitOf};
+    const std::size_t cornerCount = ringCorners.size();
+    ringNodes.clear();
+    // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
+    // at the second corner.
+    bool abandoned = false;
+    for (std::size_t i = 0; i < cornerCount && !abandoned; ++i)
+      abandoned = !splitInsideEdges(ctx, ringCorners[i], ringCorners[(i + 1) % cornerCount],
+                                    ringCorners[(i + 2) % cornerCount], ringNodes);
+    // An abandoned ring's nodes made so far stay as plain grid nodes.
+    if (abandoned) continue;
+
+    const std::size_t m = ringNodes.size();
+    for (std::size_t k = 0; k < m; ++k) gridGraph->addEdge(ringNodes[k], ringNodes[(k + 1) % m]);
+    borderRings[current] = ringNodes;
+  }
 }
 
 }  // namespace landweave
