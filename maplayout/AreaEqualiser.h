@@ -87,7 +87,7 @@ struct AreaSettings {
   double boundarySmoothing = 0.4;
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
-  double interiorSmoothing = 0.5;
+  double interiorSmoothing = 0.8;
 };
 
 struct AreaReport {
