@@ -21,6 +21,7 @@
 #include "maplayout/Contours.h"
 #include "maplayout/LeafAreaTargets.h"
 #include "maplayout/MapLayout.h"
+#include "maplayout/MeshEmbedding.h"
 #include "tools/AdjustPolygon.h"
 #include "tools/SiblingMerge.h"
 
@@ -36,6 +37,8 @@ constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
 struct GridMesh {
   std::vector<node> nodes;
   std::vector<unsigned> index;  //!< by node id; kNoIndex outside the grid
+  //! The nodes with a loop, which the mesh leaves out of their neighbours.
+  std::vector<unsigned> looped;
   AreaMesh mesh;
 };
 
@@ -61,8 +64,15 @@ GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
     const syb::Coord& p = layout->getNodeValue(n);
     mesh.positions.push_back({p.x, p.y});
     // Neighbours in the embedding's counter-clockwise order; loops carry no area.
-    for (node m : grid->inOutNodes(n))
-      if (m != n) mesh.adjacency.push_back(g.index[m.id]);
+    bool loop = false;
+    for (node m : grid->inOutNodes(n)) {
+      if (m != n) {
+        mesh.adjacency.push_back(g.index[m.id]);
+      } else {
+        loop = true;
+      }
+    }
+    if (loop) g.looped.push_back(static_cast<unsigned>(mesh.positions.size() - 1));
     mesh.adjacencyStart.push_back(mesh.adjacency.size());
   }
 
@@ -227,7 +237,12 @@ void MapLayout::equaliseLeafAreas() {
     p.y = static_cast<float>(mesh.positions[k].y);
     layout->setNodeValue(g.nodes[k], p);
   }
-  layout->computeEmbedding(gridGraph);
+  // Only the nodes whose edges the move has put out of the order of their directions are
+  // embedded again (the same result as embedding every node, which leaves the rest as
+  // they are), and those with a loop, which the check does not see.
+  std::vector<unsigned> reorder = nodesOutOfAngleOrder(mesh);
+  reorder.insert(reorder.end(), g.looped.begin(), g.looped.end());
+  for (unsigned v : reorder) layout->computeEmbedding(g.nodes[v], gridGraph);
   std::cout << "[completed]" << std::endl;
 }
 
