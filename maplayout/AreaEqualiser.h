@@ -72,7 +72,7 @@ struct AreaSettings {
   //! the regions are off by more than `regionTolerance`; or when the mean error stops
   //! falling.
   double tolerance = 2e-3;
-  double meanTolerance = 0.015;
+  double meanTolerance = 0.017;
   double regionTolerance = 0.04;
   double outlierShare = 0.05;
   //! A step may shrink a triangle to no less than this fraction of its area.
