@@ -72,7 +72,7 @@ struct AreaSettings {
   //! the regions are off by more than `regionTolerance`; or when the mean error stops
   //! falling.
   double tolerance = 2e-3;
-  double meanTolerance = 0.015;
+  double meanTolerance = 0.017;
   double regionTolerance = 0.04;
   double outlierShare = 0.05;
   //! A step may shrink a triangle to no less than this fraction of its area.
@@ -87,7 +87,7 @@ struct AreaSettings {
   double boundarySmoothing = 0.4;
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
-  double interiorSmoothing = 0.5;
+  double interiorSmoothing = 0.8;
 };
 
 struct AreaReport {

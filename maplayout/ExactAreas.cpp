@@ -7,6 +7,7 @@
 // cells) keeps its total. No face turns over, so every polygon read off the grid afterwards
 // stays simple and regions keep their nesting.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -17,10 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/Threads.h"
 #include "maplayout/AreaEqualiser.h"
 #include "maplayout/Contours.h"
 #include "maplayout/LeafAreaTargets.h"
 #include "maplayout/MapLayout.h"
+#include "maplayout/MeshEmbedding.h"
 #include "tools/AdjustPolygon.h"
 #include "tools/SiblingMerge.h"
 
@@ -31,11 +34,15 @@ using syb::node;
 namespace {
 
 constexpr unsigned kNoIndex = std::numeric_limits<unsigned>::max();
+//! Loops over the grid's nodes go to threads in pieces of at least this many.
+constexpr std::size_t kNodesPerThread = 20000;
 
 //! The grid as a mesh: node k of the mesh is grid node nodes[k].
 struct GridMesh {
   std::vector<node> nodes;
   std::vector<unsigned> index;  //!< by node id; kNoIndex outside the grid
+  //! The nodes with a loop, which the mesh leaves out of their neighbours.
+  std::vector<unsigned> looped;
   AreaMesh mesh;
 };
 
@@ -61,25 +68,50 @@ GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
     const syb::Coord& p = layout->getNodeValue(n);
     mesh.positions.push_back({p.x, p.y});
     // Neighbours in the embedding's counter-clockwise order; loops carry no area.
-    for (node m : grid->inOutNodes(n))
-      if (m != n) mesh.adjacency.push_back(g.index[m.id]);
+    bool loop = false;
+    for (node m : grid->inOutNodes(n)) {
+      if (m != n) {
+        mesh.adjacency.push_back(g.index[m.id]);
+      } else {
+        loop = true;
+      }
+    }
+    if (loop) g.looped.push_back(static_cast<unsigned>(mesh.positions.size() - 1));
     mesh.adjacencyStart.push_back(mesh.adjacency.size());
   }
 
   // The faces: two consecutive neighbours of a node that are joined make a triangle with
-  // it, listed once, from its lowest node, when it turns counter-clockwise.
-  std::vector<char> inTriangle(g.nodes.size(), 0);
-  for (unsigned v = 0; v < g.nodes.size(); ++v) {
+  // it, listed once, from its lowest node, when it turns counter-clockwise. Each node's
+  // triangles are found on their own (on all threads), counted first and then written at
+  // their node's place, so the list is the same for any thread count.
+  const std::size_t nodes = g.nodes.size();
+  const auto trianglesFrom = [&mesh](unsigned v, auto&& take) {
     const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
     for (std::size_t i = begin; i < end; ++i) {
       const unsigned a = mesh.adjacency[i];
       const unsigned b = mesh.adjacency[i + 1 < end ? i + 1 : begin];
       if (a == b || a < v || b < v || !adjacent(mesh, a, b)) continue;
       if (!(orientation(mesh.positions[v], mesh.positions[a], mesh.positions[b]) > 0)) continue;
-      mesh.triangles.push_back({v, a, b});
-      inTriangle[v] = inTriangle[a] = inTriangle[b] = 1;
+      take(std::array<unsigned, 3>{v, a, b});
     }
+  };
+  std::vector<std::size_t> firstTriangle(nodes + 1, 0);
+#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) schedule(dynamic, 4096)
+  for (std::size_t v = 0; v < nodes; ++v) {
+    std::size_t count = 0;
+    trianglesFrom(static_cast<unsigned>(v), [&count](const std::array<unsigned, 3>&) { ++count; });
+    firstTriangle[v + 1] = count;
   }
+  for (std::size_t v = 0; v < nodes; ++v) firstTriangle[v + 1] += firstTriangle[v];
+  mesh.triangles.resize(firstTriangle[nodes]);
+#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) schedule(dynamic, 4096)
+  for (std::size_t v = 0; v < nodes; ++v) {
+    std::size_t at = firstTriangle[v];
+    trianglesFrom(static_cast<unsigned>(v),
+                  [&](const std::array<unsigned, 3>& t) { mesh.triangles[at++] = t; });
+  }
+  std::vector<char> inTriangle(nodes, 0);
+  for (const auto& t : mesh.triangles) inTriangle[t[0]] = inTriangle[t[1]] = inTriangle[t[2]] = 1;
 
   // The outer contour keeps the map's outline; a node in no face has nothing to guard it.
   mesh.fixed.assign(g.nodes.size(), 0);
@@ -227,7 +259,12 @@ void MapLayout::equaliseLeafAreas() {
     p.y = static_cast<float>(mesh.positions[k].y);
     layout->setNodeValue(g.nodes[k], p);
   }
-  layout->computeEmbedding(gridGraph);
+  // Only the nodes whose edges the move has put out of the order of their directions are
+  // embedded again (the same result as embedding every node, which leaves the rest as
+  // they are), and those with a loop, which the check does not see.
+  std::vector<unsigned> reorder = nodesOutOfAngleOrder(mesh);
+  reorder.insert(reorder.end(), g.looped.begin(), g.looped.end());
+  for (unsigned v : reorder) layout->computeEmbedding(g.nodes[v], gridGraph);
   std::cout << "[completed]" << std::endl;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/PipelineRun.h"
 #include "host/Property.h"
+#include "host/Threads.h"
 
 namespace landweave {
 namespace {
@@ -103,6 +104,31 @@ TEST(ExactAreas, EqualWeightsGiveEqualAreas) {
   for (double e : errors) mean += e / static_cast<double>(errors.size());
   EXPECT_LE(mean, kMeanTolerance);
   EXPECT_LE(errors[errors.size() * 95 / 100], kAreaTolerance);
+}
+
+TEST(ExactAreas, TheSameLeafPolygonsForAnyThreadCount) {
+  // 600 leaves make a grid large enough for the stage's loops to be split over threads.
+  const TreeData tree = test::randomTree(600, 3);
+  std::vector<std::vector<std::vector<syb::Coord>>> polygons;
+  for (unsigned threads : {1u, 4u}) {
+    syb::setThreadCount(threads);
+    const test::PipelineRun run = test::runPipeline(tree, true, 100, true, true);
+    ASSERT_TRUE(run.ok);
+    const auto* property = dynamic_cast<const syb::CoordVectorProperty*>(
+        run.built.graph->getProperty("viewPolygonCoords"));
+    polygons.emplace_back();
+    for (std::size_t i = 0; i < run.tree.records.size(); ++i)
+      polygons.back().push_back(property->getNodeValue(run.built.nodes[i]));
+  }
+  syb::setThreadCount(0);
+  ASSERT_EQ(polygons[0].size(), polygons[1].size());
+  for (std::size_t i = 0; i < polygons[0].size(); ++i) {
+    ASSERT_EQ(polygons[0][i].size(), polygons[1][i].size()) << i;
+    for (std::size_t j = 0; j < polygons[0][i].size(); ++j) {
+      EXPECT_EQ(polygons[0][i][j].x, polygons[1][i][j].x) << i;
+      EXPECT_EQ(polygons[0][i][j].y, polygons[1][i][j].y) << i;
+    }
+  }
 }
 
 TEST(ExactAreas, WithoutTheOptionAreasFollowTheWeightsOnlyRoughly) {
