@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/OrderedText.h"
+
 namespace landweave {
 
 namespace {
@@ -74,22 +76,33 @@ double twiceSignedArea(const std::vector<MapPoint>& ring) {
   return sum;
 }
 
+//! Whether `ring` holds at least three distinct points: the least a polygon needs.
+bool threeDistinct(const std::vector<MapPoint>& ring) {
+  if (ring.empty()) return false;
+  const MapPoint& first = ring.front();
+  const auto second = std::find_if(ring.begin(), ring.end(),
+                                   [&](const MapPoint& p) { return !samePoint(p, first); });
+  if (second == ring.end()) return false;
+  return std::any_of(second, ring.end(), [&](const MapPoint& p) {
+    return !samePoint(p, first) && !samePoint(p, *second);
+  });
+}
+
+//! Whether the polygon makes a GeoJSON polygon: finite, with at least three distinct points.
+bool makesPolygon(const std::vector<MapPoint>& polygon) {
+  return std::all_of(polygon.begin(), polygon.end(), finite) && threeDistinct(polygon);
+}
+
 //! The polygon as an open counter-clockwise ring without repeated neighbours; empty when it
 //! cannot make a GeoJSON polygon.
 std::vector<MapPoint> exteriorRing(const std::vector<MapPoint>& polygon) {
+  if (!makesPolygon(polygon)) return {};
   std::vector<MapPoint> ring;
   ring.reserve(polygon.size());
   for (const MapPoint& p : polygon) {
-    if (!finite(p)) return {};
     if (ring.empty() || !samePoint(ring.back(), p)) ring.push_back(p);
   }
   while (ring.size() > 1 && samePoint(ring.front(), ring.back())) ring.pop_back();
-  std::vector<MapPoint> distinct = ring;
-  std::sort(distinct.begin(), distinct.end(), [](const MapPoint& a, const MapPoint& b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
-  });
-  const auto last = std::unique(distinct.begin(), distinct.end(), samePoint);
-  if (last - distinct.begin() < 3) return {};
   if (twiceSignedArea(ring) < 0) std::reverse(ring.begin(), ring.end());
   return ring;
 }
@@ -102,28 +115,25 @@ void writePosition(std::string& out, const MapPoint& p) {
   out += ']';
 }
 
+//! The features' text as it comes, a line each, separated by commas.
 class FeatureList {
  public:
   explicit FeatureList(std::ostream& out) : out_(out) {}
 
-  std::string& begin() {
-    text_ += count_++ == 0 ? "\n" : ",\n";
-    return text_;
-  }
-
-  void end() {
-    if (text_.size() > (1u << 16)) flush();
-  }
-
-  void flush() {
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
+  //! Passes on `text`, features each starting with ",\n": the first feature of all starts
+  //! with "\n" only.
+  void write(std::string_view text) {
+    if (text.empty()) return;
+    if (first_) {
+      text.remove_prefix(1);
+      first_ = false;
+    }
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
 
  private:
   std::ostream& out_;
-  std::string text_;
-  std::size_t count_ = 0;
+  bool first_ = true;
 };
 
 void writePolygonFeature(std::string& out, const MapData& map, const MapRegion& region,
@@ -196,7 +206,9 @@ bool hasLabelLine(const MapRegion& region) {
 MapBox drawnBox(const MapData& map) {
   MapBox box;
   for (const MapRegion& region : map.regions) {
-    for (const MapPoint& p : exteriorRing(region.polygon)) box.add(p);
+    // The ring keeps every point of the polygon but repeats: the same box.
+    if (makesPolygon(region.polygon))
+      for (const MapPoint& p : region.polygon) box.add(p);
     if (hasLabelLine(region))
       for (const MapPoint& p : region.labelPath) box.add(p);
   }
@@ -244,23 +256,41 @@ void writeGeoJson(const MapData& map, std::ostream& out, const GeoJsonOptions& o
   head += R"("features":[)";
   out << head;
   FeatureList features(out);
-  for (std::size_t i = 0; i < map.regions.size(); ++i) {
-    if (options.progress) options.progress(i, steps);
-    const MapRegion& region = map.regions[i];
-    std::vector<MapPoint> ring = exteriorRing(region.polygon);
-    if (ring.empty()) continue;
-    for (MapPoint& p : ring) p = frame.apply(p);
-    writePolygonFeature(features.begin(), map, region, region.weight / whole, paths[i], ring);
-    features.end();
-  }
-  for (std::size_t i = 0; i < map.regions.size(); ++i) {
-    if (options.progress) options.progress(map.regions.size() + i, steps);
-    const MapRegion& region = map.regions[i];
-    if (!hasLabelLine(region)) continue;
-    writeLabelFeature(features.begin(), region, frame);
-    features.end();
-  }
-  features.flush();
+  const std::size_t count = map.regions.size();
+  // Every step reported, as the text before it is written.
+  std::size_t reported = 0;
+  const auto report = [&](std::size_t done) {
+    if (!options.progress) return;
+    for (; reported < done; ++reported) options.progress(reported, steps);
+  };
+  formatInOrder(
+      count,
+      [&](std::size_t i, std::string& text) {
+        const MapRegion& region = map.regions[i];
+        std::vector<MapPoint> ring = exteriorRing(region.polygon);
+        if (ring.empty()) return;
+        for (MapPoint& p : ring) p = frame.apply(p);
+        text += ",\n";
+        writePolygonFeature(text, map, region, region.weight / whole, paths[i], ring);
+      },
+      [&](std::string_view text, std::size_t done) {
+        features.write(text);
+        report(done);
+      },
+      [&](std::size_t i) { return map.regions[i].polygon.size(); }, kPointsPerChunk);
+  formatInOrder(
+      count,
+      [&](std::size_t i, std::string& text) {
+        const MapRegion& region = map.regions[i];
+        if (!hasLabelLine(region)) return;
+        text += ",\n";
+        writeLabelFeature(text, region, frame);
+      },
+      [&](std::string_view text, std::size_t done) {
+        features.write(text);
+        report(count + done);
+      },
+      [&](std::size_t i) { return map.regions[i].labelPath.size(); }, kPointsPerChunk);
   out << "\n]}\n";
   if (options.progress) options.progress(steps, steps);
 }

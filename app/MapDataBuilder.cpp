@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "host/Property.h"
+#include "host/Threads.h"
 
 namespace landweave {
 
@@ -21,22 +22,25 @@ T* propertyOf(const syb::Graph* g, const std::string& name) {
   return dynamic_cast<T*>(g->getProperty(name));
 }
 
-//! Copies the value of n into `into`; with `release`, sets it back to the default after.
+//! Copies every region's value of `property` into it with `into`, regions on all threads
+//! (reads of the graph only, each region written by one of them); with `release`, then sets
+//! the whole property back to its default, which frees its values.
 template <typename Property, typename Copy>
-void copyValue(Property* property, syb::node n, bool release, Copy&& into) {
+void copyValues(Property* property, const std::vector<syb::node>& nodes, MapData& map,
+                bool release, Copy&& into) {
   if (!property) return;
-  into(property->getNodeValue(n));
-  if (release) property->setNodeValue(n, property->getNodeDefaultValue());
+  const auto count = static_cast<std::ptrdiff_t>(map.regions.size());
+#pragma omp parallel for schedule(dynamic, 256) num_threads(syb::threadsFor(map.regions.size(), 1024))
+  for (std::ptrdiff_t i = 0; i < count; ++i)
+    into(map.regions[static_cast<std::size_t>(i)], property->getNodeValue(nodes[static_cast<std::size_t>(i)]));
+  if (release) {
+    const typename Property::ValueType none = property->getNodeDefaultValue();
+    property->setAllNodeValue(none);
+  }
 }
 
 MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) {
   const syb::Graph* g = built.graph.get();
-  auto* polygons = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords");
-  auto* borders = propertyOf<syb::CoordVectorProperty>(g, "viewPolygonCoords2");
-  auto* bands = propertyOf<syb::CoordVectorProperty>(g, "viewTriangles");
-  auto* texCoords = propertyOf<syb::DoubleVectorProperty>(g, "viewBorderPolygonTexCoords");
-  auto* paths = propertyOf<syb::CoordVectorProperty>(g, "viewLabelPaths");
-  auto* pathSizes = propertyOf<syb::DoubleVectorProperty>(g, "viewLabelPathsSize");
   const auto* weights = propertyOf<syb::DoubleProperty>(g, "size");
   const auto* areas = propertyOf<syb::DoubleProperty>(g, "areas");
 
@@ -60,6 +64,9 @@ MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) 
   MapData map;
   if (root == count) return map;
   map.regions.reserve(count);
+  // The graph node of each region.
+  std::vector<syb::node> nodes;
+  nodes.reserve(count);
   // Depth-first, parents first, children in record order; no recursion.
   struct Pending {
     std::size_t record;
@@ -81,18 +88,30 @@ MapData readMapData(const TreeData& tree, const BuiltTree& built, bool release) 
     region.leaf = children[current.record].empty();
     region.weight = weights ? weights->getNodeValue(n) : 0.0;
     region.area = areas ? std::fabs(areas->getNodeValue(n)) : 0.0;
-    copyValue(polygons, n, release, [&](const auto& v) { region.polygon = toPoints(v); });
-    copyValue(borders, n, release, [&](const auto& v) { region.innerBorder = toPoints(v); });
-    copyValue(bands, n, release, [&](const auto& v) { region.bandTriangles = toPoints(v); });
-    copyValue(texCoords, n, release, [&](const auto& v) { region.bandTexCoords = v; });
-    copyValue(paths, n, release, [&](const auto& v) { region.labelPath = toPoints(v); });
-    copyValue(pathSizes, n, release, [&](const auto& v) { region.labelSizes = v; });
     const int index = static_cast<int>(map.regions.size());
     map.regions.push_back(std::move(region));
+    nodes.push_back(n);
     const auto& mine = children[current.record];
     for (auto it = mine.rbegin(); it != mine.rend(); ++it)
       stack.push_back({*it, index, current.depth + 1});
   }
+
+  // One property after the other, so that with `release` the map and the graph never hold
+  // more than one property's values twice.
+  using Coords = syb::CoordVectorProperty;
+  using Doubles = syb::DoubleVectorProperty;
+  copyValues(propertyOf<Coords>(g, "viewPolygonCoords"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.polygon = toPoints(v); });
+  copyValues(propertyOf<Coords>(g, "viewPolygonCoords2"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.innerBorder = toPoints(v); });
+  copyValues(propertyOf<Coords>(g, "viewTriangles"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.bandTriangles = toPoints(v); });
+  copyValues(propertyOf<Doubles>(g, "viewBorderPolygonTexCoords"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.bandTexCoords = v; });
+  copyValues(propertyOf<Coords>(g, "viewLabelPaths"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.labelPath = toPoints(v); });
+  copyValues(propertyOf<Doubles>(g, "viewLabelPathsSize"), nodes, map, release,
+             [](MapRegion& region, const auto& v) { region.labelSizes = v; });
   return map;
 }
 

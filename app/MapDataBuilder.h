@@ -12,9 +12,10 @@ namespace landweave {
 //! the layout wrote, and the band's texture coordinates.
 MapData buildMapData(const TreeData& tree, const BuiltTree& built);
 
-//! The same map, with each region's polygon, inner border, band triangles, label path and
-//! label sizes released from the graph (set to the property's default) once copied: for
-//! when nothing reads them afterwards, so the map and the graph never hold the data twice.
+//! The same map, with the polygons, inner borders, band triangles, band texture coordinates,
+//! label paths and label sizes released from the graph once copied (each property set back to
+//! its default for every node, which frees its values, before the next is copied): for when
+//! nothing reads them afterwards, so that the map and the graph never hold the data twice.
 MapData takeMapData(const TreeData& tree, BuiltTree& built);
 
 }  // namespace landweave

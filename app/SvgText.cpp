@@ -7,12 +7,22 @@ namespace landweave {
 
 SvgText& SvgText::operator<<(std::string_view text) {
   text_ += text;
-  if (text_.size() > (1u << 16)) flush();
+  if (out_ && text_.size() > (1u << 16)) flush();
   return *this;
 }
 
 SvgText& SvgText::operator<<(char c) {
   text_ += c;
+  return *this;
+}
+
+SvgText& SvgText::piece(std::string_view text) {
+  if (!out_) {
+    text_ += text;
+    return *this;
+  }
+  flush();
+  out_->write(text.data(), static_cast<std::streamsize>(text.size()));
   return *this;
 }
 
@@ -55,7 +65,8 @@ SvgText& SvgText::escaped(std::string_view text) {
 }
 
 void SvgText::flush() {
-  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  if (!out_) return;
+  out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
   text_.clear();
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "app/DisplayText.h"
 #include "app/MapFrame.h"
+#include "app/OrderedText.h"
 #include "app/SvgText.h"
 #include "app/TextMeasure.h"
 
@@ -129,34 +131,53 @@ void writeHeader(SvgText& svg, const Page& page, const SvgOptions& options) {
   svg.number(page.height()) << "\">\n";
 }
 
+//! The paths of `count` items formatted apart (see formatInOrder) and written in order;
+//! `points` says how many points an item draws.
+void writeItems(SvgText& svg, std::size_t count, const ItemSize& points,
+                const std::function<void(std::size_t, SvgText&)>& item) {
+  formatInOrder(
+      count,
+      [&](std::size_t i, std::string& text) {
+        SvgText piece(text);
+        item(i, piece);
+      },
+      [&](std::string_view text, std::size_t) { svg.piece(text); }, points, kPointsPerChunk);
+}
+
 void writeLeaves(SvgText& svg, const MapData& map, const MapFrame& frame, const MapColours& colours,
                  double stroke) {
   svg << "<g id=\"leaves\" stroke=\"#ffffff\" stroke-opacity=\"0.8\" stroke-linejoin=\"round\""
       << " stroke-width=\"";
   svg.number(stroke) << "\">\n";
-  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+  const auto points = [&](std::size_t i) {
+    return map.regions[i].leaf ? map.regions[i].polygon.size() : 0;
+  };
+  writeItems(svg, map.regions.size(), points, [&](std::size_t i, SvgText& piece) {
     const MapRegion& region = map.regions[i];
-    if (!region.leaf || !drawable(region.polygon, 3)) continue;
-    svg << "<path d=\"";
-    writeRing(svg, frame, region.polygon.data(), region.polygon.size());
-    svg << "\" fill=\"" << colours.regions[i].fill << "\"/>\n";
-  }
+    if (!region.leaf || !drawable(region.polygon, 3)) return;
+    piece << "<path d=\"";
+    writeRing(piece, frame, region.polygon.data(), region.polygon.size());
+    piece << "\" fill=\"" << colours.regions[i].fill << "\"/>\n";
+  });
   svg << "</g>\n";
 }
 
 void writeBands(SvgText& svg, const MapData& map, const MapFrame& frame,
                 const MapColours& colours) {
   svg << "<g id=\"bands\" stroke=\"none\" fill-opacity=\"0.35\">\n";
-  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+  const auto points = [&](std::size_t i) {
+    return map.regions[i].leaf ? 0 : map.regions[i].bandTriangles.size();
+  };
+  writeItems(svg, map.regions.size(), points, [&](std::size_t i, SvgText& piece) {
     const MapRegion& region = map.regions[i];
     const std::vector<MapPoint>& triangles = region.bandTriangles;
-    if (region.leaf || !drawable(triangles, 3)) continue;
-    svg << "<path d=\"";
+    if (region.leaf || !drawable(triangles, 3)) return;
+    piece << "<path d=\"";
     for (std::size_t k = 0; k + 3 <= triangles.size(); k += 3) {
-      writeRing(svg, frame, triangles.data() + k, 3);
+      writeRing(piece, frame, triangles.data() + k, 3);
     }
-    svg << "\" fill=\"" << colours.regions[i].band << "\"/>\n";
-  }
+    piece << "\" fill=\"" << colours.regions[i].band << "\"/>\n";
+  });
   svg << "</g>\n";
 }
 
@@ -168,14 +189,18 @@ void writeOutlines(SvgText& svg, const MapData& map, const MapFrame& frame, doub
     return map.regions[a].depth > map.regions[b].depth;
   });
   svg << "<g id=\"outlines\" fill=\"none\" stroke=\"#2b2b2b\" stroke-linejoin=\"round\">\n";
-  for (const std::size_t i : deepestFirst) {
-    const MapRegion& region = map.regions[i];
-    if (region.leaf || !drawable(region.polygon, 3)) continue;
-    svg << "<path d=\"";
-    writeRing(svg, frame, region.polygon.data(), region.polygon.size());
-    svg << "\" stroke-width=\"";
-    svg.number(outlineWidth(region.depth, stroke)) << "\"/>\n";
-  }
+  const auto points = [&](std::size_t k) {
+    const MapRegion& region = map.regions[deepestFirst[k]];
+    return region.leaf ? 0 : region.polygon.size();
+  };
+  writeItems(svg, deepestFirst.size(), points, [&](std::size_t k, SvgText& piece) {
+    const MapRegion& region = map.regions[deepestFirst[k]];
+    if (region.leaf || !drawable(region.polygon, 3)) return;
+    piece << "<path d=\"";
+    writeRing(piece, frame, region.polygon.data(), region.polygon.size());
+    piece << "\" stroke-width=\"";
+    piece.number(outlineWidth(region.depth, stroke)) << "\"/>\n";
+  });
   svg << "</g>\n";
 }
 

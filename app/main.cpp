@@ -214,7 +214,14 @@ int runLandweave(const Options& options) {
   }
   MapData map;
   if (mapOutputs) {
-    map = options.gridSvg.empty() ? takeMapData(tree, built) : buildMapData(tree, built);
+    if (options.gridSvg.empty()) {
+      map = takeMapData(tree, built);
+      // Nothing reads the graph any more: its memory goes to the writers.
+      built.graph.reset();
+      graph = nullptr;
+    } else {
+      map = buildMapData(tree, built);
+    }
     facts.counts = countMap(map);
   } else {
     facts.counts = countLaidOutTree(tree, built);

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cfenv>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
 
 // Triangle's header declares its interface for the precision it was built with; the Debian
 // library is built with double. The header sets these itself and wraps its declarations in
@@ -72,6 +76,47 @@ bool allAtOnePosition(const std::vector<Coord>& sites) {
   return true;
 }
 
+//! True when every coordinate is finite and no two sites have the same x and y.
+bool distinctFinitePositions(const std::vector<double>& points) {
+  const std::size_t n = points.size() / 2;
+  std::vector<std::pair<double, double>> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = points[2 * i];
+    const double y = points[2 * i + 1];
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    sorted[i] = {x, y};
+  }
+  std::sort(sorted.begin(), sorted.end());
+  // Sorted as pairs, equal positions are neighbours (0.0 and -0.0 compare equal, as they
+  // do in Triangle).
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// Triangle's state outside the record it is handed: the error bounds of its exact
+// arithmetic, which every call sets to the same values, and the seed of its pseudo-random
+// numbers, which every call sets to 1 and then draws from for the pivots of its sorts. The
+// pivots only decide the order of sites that compare equal, that is, of sites at the same
+// position: which of them it keeps. For sites at distinct finite positions the result is
+// the same whatever the numbers drawn, so such calls may run together (they share the
+// lock); a call with sites at one position, or with a coordinate that is not finite, must
+// draw the sequence a call alone draws, and runs alone.
+std::shared_mutex& triangleState() {
+  static std::shared_mutex state;
+  return state;
+}
+
+void triangulateLocked(char* switches, triangulateio* in, triangulateio* out,
+                       triangulateio* voronoi, bool alone) {
+  const FloatingPointState saved;
+  if (alone) {
+    const std::unique_lock<std::shared_mutex> lock(triangleState());
+    triangulate(switches, in, out, voronoi);
+  } else {
+    const std::shared_lock<std::shared_mutex> lock(triangleState());
+    triangulate(switches, in, out, voronoi);
+  }
+}
+
 }  // namespace
 
 void copyToTriangleList(const int* list, int count,
@@ -127,13 +172,7 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
   // Triangle takes its switches as a mutable string.
   char switches[] = "zQPB";
-  // Triangle keeps a few globals of its own (its random seed, its arithmetic's error
-  // bounds): one call at a time, whichever thread makes it.
-#pragma omp critical(landweaveTriangle)
-  {
-    const FloatingPointState saved;
-    triangulate(switches, &in, &out, &voronoi);
-  }
+  triangulateLocked(switches, &in, &out, &voronoi, !distinctFinitePositions(points));
 
   copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
 

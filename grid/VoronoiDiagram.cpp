@@ -64,11 +64,16 @@ class SideTable {
 
 }  // namespace
 
-void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph) {
+void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph, bool markTypes) {
   LayoutProperty* layout = graph->getProperty<LayoutProperty>("viewLayout");
-  DoubleProperty* nodetype = graph->getProperty<DoubleProperty>("nodetype");
-  nodetype->setAllNodeValue(0);
-  nodetype->setAllEdgeValue(0);
+  DoubleProperty* nodetype = markTypes ? graph->getProperty<DoubleProperty>("nodetype") : nullptr;
+  if (nodetype) {
+    nodetype->setAllNodeValue(0);
+    nodetype->setAllEdgeValue(0);
+  }
+  const auto markEdge = [nodetype](edge e) {
+    if (nodetype) nodetype->setEdgeValue(e, 8);
+  };
 
   const std::vector<node> sites = graph->nodes();
   std::vector<Coord> positions;
@@ -101,13 +106,13 @@ void VoronoiGridBuilder::computeVoronoiDiagram(Graph* graph) {
       const node w = firstTriangleOfSide.findOrInsert(side, v, inserted);
       if (inserted) continue;
       // w is the vertex node of an earlier triangle, whose "nodetype" is 8 already.
-      nodetype->setEdgeValue(graph->addEdge(v, w), 8);
+      markEdge(graph->addEdge(v, w));
     }
     layout->setNodeValue(v, centre);
-    nodetype->setNodeValue(v, 8);
-    nodetype->setEdgeValue(graph->addEdge(s0, v), 8);
-    if (s1 != s0) nodetype->setEdgeValue(graph->addEdge(s1, v), 8);
-    if (s2 != s0 && s2 != s1) nodetype->setEdgeValue(graph->addEdge(s2, v), 8);
+    if (nodetype) nodetype->setNodeValue(v, 8);
+    markEdge(graph->addEdge(s0, v));
+    if (s1 != s0) markEdge(graph->addEdge(s1, v));
+    if (s2 != s0 && s2 != s1) markEdge(graph->addEdge(s2, v));
   }
 }
 

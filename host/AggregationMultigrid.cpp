@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/Threads.h"
@@ -10,412 +12,480 @@ namespace syb {
 
 namespace {
 
-//! Below this many unknowns the level is solved exactly.
+//! At most this many unknowns are solved exactly.
 constexpr int kCoarsestSize = 2000;
-//! Rows each thread of a split loop gets at least (see threadsFor).
-constexpr std::size_t kRowsPerThread = 200000;
 //! A coarse level must shrink the problem at least this much to be worth keeping.
 constexpr double kMinReduction = 0.9;
-//! Strength of a coupling, relative to the geometric mean of the two diagonal entries, above
-//! which two unknowns may share an aggregate; halved on each coarser level.
-constexpr double kStrengthThreshold = 0.08;
+//! Rows each thread of a split loop gets at least (see threadsFor).
+constexpr std::size_t kRowsPerThread = 50000;
+//! The coarse correction is scaled by this: the piecewise constant correction of plain
+//! aggregates falls short on smooth errors. Any positive factor keeps the cycle symmetric
+//! and positive definite; on the map's grids 1.8 with the W-cycle takes a third fewer
+//! iterations than 1.
+constexpr float kOverCorrection = 1.8f;
 
-using Matrix = AggregationMultigrid::Matrix;
+int threadsFor(int rows) { return syb::threadsFor(std::size_t(rows), kRowsPerThread); }
 
-std::vector<double> diagonalOf(const SparseView& a) {
-  std::vector<double> diagonal(a.size, 0.0);
-  for (int i = 0; i < a.size; ++i)
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k)
-      if (a.inner[k] == i) diagonal[i] += a.values[k];
-  return diagonal;
+//! The rows of the finest level: unit couplings, the degree on the diagonal.
+struct UnitRows {
+  int size;
+  const std::uint32_t* start;
+  const std::int32_t* column;
+  static float weight(std::uint32_t) { return 1.0f; }
+  float diagonal(int i) const { return float(start[i + 1] - start[i]); }
+};
+
+//! The rows of a coarse level.
+struct WeightedRows {
+  int size;
+  const std::uint32_t* start;
+  const std::int32_t* column;
+  const float* weights;
+  const float* diagonals;
+  float weight(std::uint32_t k) const { return weights[k]; }
+  float diagonal(int i) const { return diagonals[i]; }
+};
+
+//! Row i of b - A x, for both columns.
+template <typename Rows>
+Float2 residualRow(const Rows& a, int i, const Float2* b, const Float2* x) {
+  float s0 = 0, s1 = 0;
+  for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+    const Float2& v = x[a.column[k]];
+    const float w = a.weight(k);
+    s0 += w * v[0];
+    s1 += w * v[1];
+  }
+  const float d = a.diagonal(i);
+  return {b[i][0] + s0 - d * x[i][0], b[i][1] + s1 - d * x[i][1]};
 }
 
-//! Groups the unknowns into aggregates; `aggregate[i]` receives the aggregate of unknown i.
-//! Returns the number of aggregates. The matrix is symmetric, so column i lists the
-//! couplings of unknown i.
-int aggregateUnknowns(const SparseView& a, const std::vector<double>& diagonal, double threshold,
-                      std::vector<int>& aggregate) {
-  auto strong = [&](int i, int k) {
-    const int j = a.inner[k];
-    return j != i &&
-           std::abs(a.values[k]) > threshold * std::sqrt(std::abs(diagonal[i] * diagonal[j]));
-  };
-  aggregate.assign(a.size, -1);
+//! Groups the rows into aggregates: `aggregate[i]` receives the aggregate of row i; returns
+//! their number. Columns from a.size on (fixed slots) couple to nothing that moves.
+template <typename Rows>
+int aggregateRows(const Rows& a, std::vector<int>& aggregate) {
+  const int n = a.size;
+  aggregate.assign(n, -1);
   int count = 0;
-  // Roots: an unknown whose strong neighbours are all free takes them all.
-  for (int i = 0; i < a.size; ++i) {
+  // Roots: a row whose neighbours are all free takes them all.
+  for (int i = 0; i < n; ++i) {
     if (aggregate[i] != -1) continue;
-    bool hasStrong = false;
-    bool allFree = true;
-    for (int k = a.outer[i]; k < a.outer[i + 1] && allFree; ++k) {
-      if (!strong(i, k)) continue;
-      hasStrong = true;
-      allFree = aggregate[a.inner[k]] == -1;
+    bool any = false, allFree = true;
+    for (std::uint32_t k = a.start[i]; k < a.start[i + 1] && allFree; ++k) {
+      const int j = a.column[k];
+      if (j >= n || j == i) continue;
+      any = true;
+      allFree = aggregate[j] == -1;
     }
-    if (!hasStrong || !allFree) continue;
+    if (!any || !allFree) continue;
     aggregate[i] = count;
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k)
-      if (strong(i, k)) aggregate[a.inner[k]] = count;
+    for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
+      if (a.column[k] < n) aggregate[a.column[k]] = count;
     ++count;
   }
-  // The rest join the root aggregate they are most strongly coupled to.
-  const std::vector<int> roots = aggregate;
-  for (int i = 0; i < a.size; ++i) {
+  // The rest join the root aggregate they are most strongly coupled to (marked -2 - c until
+  // all have chosen, so that none joins through another joiner).
+  for (int i = 0; i < n; ++i) {
     if (aggregate[i] != -1) continue;
-    double best = 0.0;
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
-      const int j = a.inner[k];
-      if (strong(i, k) && roots[j] != -1 && std::abs(a.values[k]) > best) {
-        best = std::abs(a.values[k]);
-        aggregate[i] = roots[j];
+    float best = 0;
+    int chosen = -1;
+    for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+      const int j = a.column[k];
+      if (j >= n || aggregate[j] < 0) continue;
+      if (a.weight(k) > best) {
+        best = a.weight(k);
+        chosen = aggregate[j];
       }
     }
+    if (chosen >= 0) aggregate[i] = -2 - chosen;
   }
-  // Whatever is still alone forms aggregates with its free strong neighbours.
-  for (int i = 0; i < a.size; ++i) {
+  for (int i = 0; i < n; ++i)
+    if (aggregate[i] < -1) aggregate[i] = -2 - aggregate[i];
+  // Whatever is still alone forms aggregates with its free neighbours.
+  for (int i = 0; i < n; ++i) {
     if (aggregate[i] != -1) continue;
     aggregate[i] = count;
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k)
-      if (strong(i, k) && aggregate[a.inner[k]] == -1) aggregate[a.inner[k]] = count;
+    for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+      const int j = a.column[k];
+      if (j < n && aggregate[j] == -1) aggregate[j] = count;
+    }
     ++count;
   }
   return count;
 }
 
-//! One Gauss-Seidel sweep on A x = b, forward or backward (A symmetric: column i is row i),
-//! over every column of the block at once: each column gets the bits a sweep of it alone
-//! gives, and the matrix is read once for all.
-template <typename Block>
-void gaussSeidel(const SparseView& a, const Eigen::VectorXd& inverseDiagonal, const Block& b,
-                 Block& x, bool forward) {
-  constexpr int kColumns = Block::ColsAtCompileTime;
-  for (int s = 0; s < a.size; ++s) {
-    const int i = forward ? s : a.size - 1 - s;
-    double sum[kColumns];
-    for (int c = 0; c < kColumns; ++c) sum[c] = b(i, c);
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
-      const int j = a.inner[k];
-      if (j == i) continue;
-      for (int c = 0; c < kColumns; ++c) sum[c] -= a.values[k] * x(j, c);
-    }
-    for (int c = 0; c < kColumns; ++c) x(i, c) = sum[c] * inverseDiagonal[i];
-  }
-}
-
-//! r = b - A x, row i taking a_ij x_j off b_i for ascending j, as Eigen's product does.
-template <typename Block>
-void residualOf(const SparseView& a, const Block& b, const Block& x, Block& r) {
-  constexpr int kColumns = Block::ColsAtCompileTime;
-#pragma omp parallel for num_threads(threadsFor(std::size_t(a.size), kRowsPerThread)) \
-    schedule(static, 1024)
-  for (int i = 0; i < a.size; ++i) {
-    double sum[kColumns];
-    for (int c = 0; c < kColumns; ++c) sum[c] = b(i, c);
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k)
-      for (int c = 0; c < kColumns; ++c) sum[c] -= a.values[k] * x(a.inner[k], c);
-    for (int c = 0; c < kColumns; ++c) r(i, c) = sum[c];
-  }
-}
-
-//! P = (I - damping D^-1 A) T, T the aggregates' indicator columns: entry (j, c) sums
-//! delta_ji - damping a_ji / a_jj over the unknowns i of aggregate c coupled to j, in ascending
-//! i, the first term standing alone. Filled column by column from a dense accumulator, after a
-//! first pass has counted the entries so that P is allocated once at its size: an assembly
-//! from a list of entries would hold the list (16 bytes per entry of A) and a transposed copy
-//! of P besides.
-Matrix smoothedProlongator(const SparseView& a, const Eigen::VectorXd& inverseDiagonal,
-                           const std::vector<int>& aggregate, int count, double damping) {
-  // The unknowns of each aggregate, ascending: those of aggregate c are
-  // members[first[c]] to members[first[c + 1] - 1].
-  std::vector<int> first(std::size_t(count) + 1, 0);
-  for (int i = 0; i < a.size; ++i) ++first[aggregate[i] + 1];
+//! Members of each aggregate, ascending: those of c are members[first[c]] to
+//! members[first[c + 1] - 1].
+void membersOf(const std::vector<int>& aggregate, int count, std::vector<int>& first,
+               std::vector<int>& members) {
+  first.assign(std::size_t(count) + 1, 0);
+  for (int c : aggregate) ++first[c + 1];
   for (int c = 0; c < count; ++c) first[c + 1] += first[c];
-  std::vector<int> members(a.size);
-  for (int i = 0; i < a.size; ++i) members[first[aggregate[i]]++] = i;
-  for (int c = count; c > 0; --c) first[c] = first[c - 1];
-  first[0] = 0;
+  members.resize(aggregate.size());
+  std::vector<int> fill(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < aggregate.size(); ++i) members[fill[aggregate[i]]++] = int(i);
+}
 
-  // mark[j] == c: row j already has an entry in column c.
-  std::vector<int> mark(a.size, -1);
-  Eigen::Index entries = 0;
-  for (int c = 0; c < count; ++c)
-    for (int m = first[c]; m < first[c + 1]; ++m)
-      for (int k = a.outer[members[m]]; k < a.outer[members[m] + 1]; ++k)
-        if (mark[a.inner[k]] != c) {
-          mark[a.inner[k]] = c;
-          ++entries;
+//! Blocks of a level: a size fixed by the level's size alone, so that the sweep order does
+//! not depend on the threads.
+int blockSizeFor(int rows) { return std::clamp(rows / 512, 64, 2048); }
+
+//! Colours the blocks greedily in block order: each takes the smallest colour none of the
+//! blocks coupled to it and coloured before has.
+template <typename Rows>
+BlockColouring colourBlocks(const Rows& a) {
+  BlockColouring result;
+  result.blockSize = blockSizeFor(a.size);
+  {
+    int band = 0;
+#pragma omp parallel for num_threads(threadsFor(a.size)) schedule(static) reduction(max : band)
+    for (int i = 0; i < a.size; ++i)
+      for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
+        if (a.column[k] < a.size) band = std::max(band, std::abs(a.column[k] - i));
+    result.blockSize = std::max(result.blockSize, std::min(band + 1, a.size / 16 + 1));
+  }
+  const int blockCount = (a.size + result.blockSize - 1) / result.blockSize;
+  std::vector<std::vector<int>> coupled(static_cast<std::size_t>(blockCount));
+#pragma omp parallel for num_threads(threadsFor(a.size)) schedule(static)
+  for (int block = 0; block < blockCount; ++block) {
+    std::vector<int>& list = coupled[block];
+    const int begin = block * result.blockSize;
+    const int end = std::min(a.size, begin + result.blockSize);
+    for (int i = begin; i < end; ++i)
+      for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+        const int j = a.column[k];
+        if (j < a.size && (j < begin || j >= end)) list.push_back(j / result.blockSize);
+      }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  std::vector<int> colour(std::size_t(blockCount), -1);
+  std::vector<char> taken;
+  int colours = 0;
+  for (int block = 0; block < blockCount; ++block) {
+    taken.assign(std::size_t(colours) + 1, 0);
+    for (int other : coupled[block])
+      if (colour[other] >= 0) taken[colour[other]] = 1;
+    int c = 0;
+    while (taken[c]) ++c;
+    colour[block] = c;
+    colours = std::max(colours, c + 1);
+  }
+  result.colourStart.assign(std::size_t(colours) + 1, 0);
+  for (int c : colour) ++result.colourStart[c + 1];
+  for (int c = 0; c < colours; ++c) result.colourStart[c + 1] += result.colourStart[c];
+  result.blocks.resize(std::size_t(blockCount));
+  std::vector<int> fill(result.colourStart.begin(), result.colourStart.end() - 1);
+  for (int block = 0; block < blockCount; ++block) result.blocks[fill[colour[block]]++] = block;
+  return result;
+}
+
+//! One Gauss-Seidel sweep on A x = b over the coloured blocks, forward or exactly backward.
+template <typename Rows>
+void sweep(const Rows& a, const BlockColouring& colouring, const Float2* b, Float2* x,
+           bool forward) {
+  const int colours = colouring.colours();
+  const int threads = threadsFor(a.size);
+  for (int step = 0; step < colours; ++step) {
+    const int c = forward ? step : colours - 1 - step;
+    const int first = colouring.colourStart[c];
+    const int count = colouring.colourStart[c + 1] - first;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int q = 0; q < count; ++q) {
+      const int block = colouring.blocks[first + q];
+      const int begin = block * colouring.blockSize;
+      const int end = std::min(a.size, begin + colouring.blockSize);
+      for (int s = begin; s < end; ++s) {
+        const int i = forward ? s : end - 1 - (s - begin);
+        float s0 = b[i][0], s1 = b[i][1];
+        for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+          const Float2& v = x[a.column[k]];
+          const float w = a.weight(k);
+          s0 += w * v[0];
+          s1 += w * v[1];
         }
+        const float d = a.diagonal(i);
+        x[i] = {s0 / d, s1 / d};
+      }
+    }
+  }
+}
 
-  Matrix p(a.size, count);
-  p.reserve(entries);
-  mark.assign(a.size, -1);
-  std::vector<double> sum(a.size);
-  std::vector<int> rows;
-  for (int c = 0; c < count; ++c) {
-    rows.clear();
+//! The Galerkin product T^T A T of a level whose rows are grouped by `aggregate`
+//! (members listed by `first` and `members`, or runs when `members` is empty).
+template <typename Rows>
+void galerkin(const Rows& a, const std::vector<int>& aggregate, const std::vector<int>& first,
+              const std::vector<int>& members, std::vector<std::uint32_t>& start,
+              std::vector<std::int32_t>& column, std::vector<float>& weight,
+              std::vector<float>& diagonal) {
+  const int count = static_cast<int>(first.size()) - 1;
+  start.assign(std::size_t(count) + 1, 0);
+  diagonal.assign(std::size_t(count), 0.0f);
+  // The couplings of aggregate c to the others, ascending, their weights summed; every value
+  // is a sum of integers, exact in any order.
+  const auto couplings = [&](int c, std::vector<std::pair<int, float>>& list) {
+    list.clear();
+    double d = 0;
     for (int m = first[c]; m < first[c + 1]; ++m) {
-      const int i = members[m];
-      for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) {
-        const int j = a.inner[k];
-        double value = -damping * a.values[k] * inverseDiagonal[j];
-        if (j == i) value += 1.0;
-        if (mark[j] != c) {
-          mark[j] = c;
-          sum[j] = value;
-          rows.push_back(j);
+      const int i = members.empty() ? m : members[m];
+      d += a.diagonal(i);
+      for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
+        const int j = a.column[k];
+        if (j >= a.size) continue;
+        if (aggregate[j] == c) {
+          d -= a.weight(k);
         } else {
-          sum[j] += value;
+          list.emplace_back(aggregate[j], a.weight(k));
         }
       }
     }
-    std::sort(rows.begin(), rows.end());
-    p.startVec(c);
-    for (int j : rows) p.insertBack(j, c) = sum[j];
-  }
-  p.finalize();
-  return p;
-}
-
-//! The Galerkin product P^T A P, column by column. Column j of A P is accumulated in a dense
-//! vector, adding a_rl p_lj for the rows l of column j of P in ascending order (and the rows r
-//! of column l of A in turn); entry (i, j) of the product is then the dot product of column i
-//! of P with it, over the rows both hold, ascending. Each sum starts with its first term.
-//! Neither A P nor P^T is stored, only which columns each row of P reaches (4 bytes per entry
-//! of P), and a first pass counts the entries so that the product is allocated once at its
-//! size; the sparse product of the matrices would hold A P, P^T and two transposed copies of
-//! the result, each grown by reallocation.
-Matrix galerkinProduct(const SparseView& a, const Matrix& p) {
-  const int size = a.size;
-  const int count = static_cast<int>(p.cols());
-  const int* pOuter = p.outerIndexPtr();
-  const int* pInner = p.innerIndexPtr();
-  const double* pValues = p.valuePtr();
-
-  // The columns of P that row r reaches, ascending: rowColumns[rowStart[r]] onwards.
-  std::vector<int> rowStart(std::size_t(size) + 1, 0);
-  for (int k = 0; k < pOuter[count]; ++k) ++rowStart[pInner[k] + 1];
-  for (int r = 0; r < size; ++r) rowStart[r + 1] += rowStart[r];
-  std::vector<int> rowColumns(pOuter[count]);
-  for (int c = 0; c < count; ++c)
-    for (int k = pOuter[c]; k < pOuter[c + 1]; ++k) rowColumns[rowStart[pInner[k]]++] = c;
-  for (int r = size; r > 0; --r) rowStart[r] = rowStart[r - 1];
-  rowStart[0] = 0;
-
-  // rowMark[r] == j: row r of column j of A P is held; columnMark[i] == j: entry (i, j) of the
-  // product is.
-  std::vector<int> rowMark(size, -1);
-  std::vector<int> columnMark(count, -1);
-  std::vector<int> rows, columns;
-  const auto reachedColumns = [&](int j) {
-    columns.clear();
-    for (int r : rows)
-      for (int k = rowStart[r]; k < rowStart[r + 1]; ++k)
-        if (columnMark[rowColumns[k]] != j) {
-          columnMark[rowColumns[k]] = j;
-          columns.push_back(rowColumns[k]);
-        }
+    std::sort(list.begin(), list.end());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (kept > 0 && list[kept - 1].first == list[k].first) {
+        list[kept - 1].second += list[k].second;
+      } else {
+        list[kept++] = list[k];
+      }
+    }
+    list.resize(kept);
+    return float(d);
   };
-
-  Eigen::Index entries = 0;
-  for (int j = 0; j < count; ++j) {
-    rows.clear();
-    for (int q = pOuter[j]; q < pOuter[j + 1]; ++q)
-      for (int k = a.outer[pInner[q]]; k < a.outer[pInner[q] + 1]; ++k)
-        if (rowMark[a.inner[k]] != j) {
-          rowMark[a.inner[k]] = j;
-          rows.push_back(a.inner[k]);
-        }
-    reachedColumns(j);
-    entries += Eigen::Index(columns.size());
+  const int threads = threadsFor(a.size);
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<std::pair<int, float>> list;
+#pragma omp for schedule(dynamic, 1024)
+    for (int c = 0; c < count; ++c) {
+      diagonal[c] = couplings(c, list);
+      start[c + 1] = std::uint32_t(list.size());
+    }
   }
-
-  Matrix product(count, count);
-  product.reserve(entries);
-  rowMark.assign(size, -1);
-  columnMark.assign(count, -1);
-  std::vector<double> ap(size);
-  for (int j = 0; j < count; ++j) {
-    rows.clear();
-    for (int q = pOuter[j]; q < pOuter[j + 1]; ++q) {
-      const int l = pInner[q];
-      const double y = pValues[q];
-      for (int k = a.outer[l]; k < a.outer[l + 1]; ++k) {
-        const int r = a.inner[k];
-        if (rowMark[r] != j) {
-          rowMark[r] = j;
-          ap[r] = a.values[k] * y;
-          rows.push_back(r);
-        } else {
-          ap[r] += a.values[k] * y;
-        }
+  for (int c = 0; c < count; ++c) start[c + 1] += start[c];
+  column.resize(start[count]);
+  weight.resize(start[count]);
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<std::pair<int, float>> list;
+#pragma omp for schedule(dynamic, 1024)
+    for (int c = 0; c < count; ++c) {
+      couplings(c, list);
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        column[start[c] + k] = list[k].first;
+        weight[start[c] + k] = list[k].second;
       }
     }
-    reachedColumns(j);
-    std::sort(columns.begin(), columns.end());
-    product.startVec(j);
-    for (int i : columns) {
-      double dot = 0.0;
-      bool started = false;
-      for (int q = pOuter[i]; q < pOuter[i + 1]; ++q) {
-        if (rowMark[pInner[q]] != j) continue;
-        const double term = pValues[q] * ap[pInner[q]];
-        if (started) {
-          dot += term;
-        } else {
-          dot = term;
-          started = true;
-        }
-      }
-      product.insertBack(i, j) = dot;
-    }
-  }
-  product.finalize();
-  return product;
-}
-
-//! Replaces C by (C + C^T) / 2 in place when the pattern of C is symmetric, as it is whenever
-//! the pattern of A is, and returns false, C untouched, otherwise. Columns are visited in
-//! ascending order and hold ascending rows, so in a symmetric pattern the mirror (j, i) of
-//! entry (i, j) is where a cursor walking column i stands when column j is visited. The mean
-//! is symmetric to the bit (a + b == b + a), so an entry above the diagonal copies its
-//! mirror, already averaged, and the original of every value is still in place when read.
-bool symmetriseInPlace(Matrix& c) {
-  const int count = static_cast<int>(c.cols());
-  const int* outer = c.outerIndexPtr();
-  const int* inner = c.innerIndexPtr();
-  double* values = c.valuePtr();
-  std::vector<int> cursor(outer, outer + count);
-  for (int j = 0; j < count; ++j)
-    for (int k = outer[j]; k < outer[j + 1]; ++k) {
-      const int i = inner[k];
-      if (cursor[i] == outer[i + 1] || inner[cursor[i]] != j) return false;
-      ++cursor[i];
-    }
-  std::copy(outer, outer + count, cursor.begin());
-  for (int j = 0; j < count; ++j)
-    for (int k = outer[j]; k < outer[j + 1]; ++k) {
-      const int i = inner[k];
-      const int mirror = cursor[i]++;
-      values[k] = i < j ? values[mirror] : (values[k] + values[mirror]) * 0.5;
-    }
-  return true;
-}
-
-//! coarse = P^T fine, entry c summing p_jc fine_j over the rows j of column c of P, ascending,
-//! from zero: the order in which the product with a stored transpose of P accumulates.
-template <typename Block>
-void restrictToCoarse(const Matrix& p, const Block& fine, Block& coarse) {
-  constexpr int kColumns = Block::ColsAtCompileTime;
-  const int* outer = p.outerIndexPtr();
-  const int* inner = p.innerIndexPtr();
-  const double* values = p.valuePtr();
-  const Eigen::Index columns = p.cols();
-#pragma omp parallel for num_threads(threadsFor(std::size_t(columns), kRowsPerThread)) \
-    schedule(static, 1024)
-  for (Eigen::Index c = 0; c < columns; ++c) {
-    double sum[kColumns] = {};
-    for (int k = outer[c]; k < outer[c + 1]; ++k)
-      for (int col = 0; col < kColumns; ++col) sum[col] += values[k] * fine(inner[k], col);
-    for (int col = 0; col < kColumns; ++col) coarse(c, col) = sum[col];
   }
 }
+
+//! The operator of a level as an Eigen matrix in double, for the exact solve.
+template <typename Rows>
+Eigen::SparseMatrix<double> toEigen(const Rows& a) {
+  std::vector<Eigen::Triplet<double>> entries;
+  for (int i = 0; i < a.size; ++i) {
+    entries.emplace_back(i, i, a.diagonal(i));
+    for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
+      if (a.column[k] < a.size) entries.emplace_back(i, a.column[k], -double(a.weight(k)));
+  }
+  Eigen::SparseMatrix<double> m(a.size, a.size);
+  m.setFromTriplets(entries.begin(), entries.end());
+  return m;
+}
+
+UnitRows rowsOf(const GraphLaplacian& l) { return {l.size, l.start.data(), l.column.data()}; }
 
 }  // namespace
 
-void AggregationMultigrid::build(const SparseView& finest) {
-  levels_.clear();
-  coarsest_.reset();
-  info_ = Eigen::Success;
-  levels_.emplace_back();
-  levels_.back().view = finest;
-  while (levels_.back().view.size > kCoarsestSize && coarsen()) {
+GraphLaplacian renumbered(const GraphLaplacian& l, const std::vector<int>& order) {
+  GraphLaplacian out;
+  out.size = l.size;
+  out.fixedSlots = l.fixedSlots;
+  std::vector<int> position(static_cast<std::size_t>(l.size));
+  for (int r = 0; r < l.size; ++r) position[order[r]] = r;
+  out.start.assign(std::size_t(l.size) + 1, 0);
+  for (int r = 0; r < l.size; ++r) out.start[r + 1] = out.start[r] + l.degree(order[r]);
+  out.column.resize(l.column.size());
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 4096)
+  for (int r = 0; r < l.size; ++r) {
+    std::uint32_t to = out.start[r];
+    for (std::uint32_t k = l.start[order[r]]; k < l.start[order[r] + 1]; ++k) {
+      const int j = l.column[k];
+      out.column[to++] = j < l.size ? position[j] : j;
+    }
   }
-  coarsest_ = std::make_unique<Eigen::SimplicialLDLT<Matrix>>(Matrix(levels_.back().view.map()));
-  if (coarsest_->info() != Eigen::Success) info_ = Eigen::NumericalIssue;
+  return out;
 }
 
-bool AggregationMultigrid::coarsen() {
-  Level& level = levels_.back();
-  const SparseView& a = level.view;
+AggregateRuns AggregationMultigrid::aggregateOrder(const GraphLaplacian& fine) {
+  AggregateRuns runs;
   std::vector<int> aggregate;
-  int count = 0;
+  const int count = aggregateRows(rowsOf(fine), aggregate);
+  membersOf(aggregate, count, runs.first, runs.order);
+  return runs;
+}
+
+bool AggregationMultigrid::build(const GraphLaplacian& fine, std::vector<int> first) {
+  fine_ = &fine;
+  coarse_.clear();
+  coarsest_.reset();
+  const UnitRows fineRows = rowsOf(fine);
+  if (fine.size <= kCoarsestSize || first.size() <= 1 ||
+      double(first.size() - 1) >= kMinReduction * fine.size) {
+    coarsest_ =
+        std::make_unique<Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>>(toEigen(fineRows));
+    return coarsest_->info() == Eigen::Success;
+  }
+  fineColouring_ = colourBlocks(fineRows);
+  fineAggregates_.first = std::move(first);
+  fineAggregates_.members.clear();
   {
-    const std::vector<double> diagonal = diagonalOf(a);
-    level.inverseDiagonal.resize(a.size);
-    for (int i = 0; i < a.size; ++i) level.inverseDiagonal[i] = 1.0 / diagonal[i];
-    const double threshold = kStrengthThreshold * std::pow(0.5, double(levels_.size() - 1));
-    count = aggregateUnknowns(a, diagonal, threshold, aggregate);
+    std::vector<int> aggregate(static_cast<std::size_t>(fine.size));
+    const std::vector<int>& f = fineAggregates_.first;
+    for (int c = 0; c + 1 < int(f.size()); ++c)
+      std::fill(aggregate.begin() + f[c], aggregate.begin() + f[c + 1], c);
+    coarse_.emplace_back();
+    CoarseLevel& level = coarse_.back();
+    galerkin(fineRows, aggregate, f, {}, level.start, level.column, level.weight, level.diagonal);
+    level.size = int(f.size()) - 1;
   }
-  if (count == 0 || count >= kMinReduction * a.size) {
-    level.inverseDiagonal.resize(0);  // the coarsest level is solved exactly
-    return false;
+  while (true) {
+    CoarseLevel& level = coarse_.back();
+    const WeightedRows rows{level.size, level.start.data(), level.column.data(),
+                            level.weight.data(), level.diagonal.data()};
+    level.b.assign(std::size_t(level.size), Float2{});
+    level.x.assign(std::size_t(level.size), Float2{});
+    if (level.size <= kCoarsestSize) break;
+    std::vector<int> aggregate;
+    const int count = aggregateRows(rows, aggregate);
+    if (count == 0 || count >= kMinReduction * level.size) break;
+    level.colouring = colourBlocks(rows);
+    membersOf(aggregate, count, level.next.first, level.next.members);
+    CoarseLevel next;
+    galerkin(rows, aggregate, level.next.first, level.next.members, next.start, next.column,
+             next.weight, next.diagonal);
+    next.size = count;
+    coarse_.push_back(std::move(next));
   }
-
-  // Damping of the prolongator smoothing, 4 / (3 rho) with rho bounded by Gershgorin's
-  // estimate of the spectral radius of D^-1 A.
-  double radius = 0.0;
-  for (int i = 0; i < a.size; ++i) {
-    double rowSum = 0.0;
-    for (int k = a.outer[i]; k < a.outer[i + 1]; ++k) rowSum += std::abs(a.values[k]);
-    radius = std::max(radius, rowSum * level.inverseDiagonal[i]);
-  }
-  const double damping = 4.0 / (3.0 * radius);
-
-  level.prolongator = smoothedProlongator(a, level.inverseDiagonal, aggregate, count, damping);
-  aggregate = {};
-  Matrix coarse = galerkinProduct(a, level.prolongator);
-  // Rounding makes the product a hair unsymmetric; the smoother reads columns as rows. In
-  // place, unless the caller's matrix has an unsymmetric pattern and so has the product.
-  if (!symmetriseInPlace(coarse)) {
-    Matrix symmetric = (coarse + Matrix(coarse.transpose())) * 0.5;
-    coarse = std::move(symmetric);
-  }
-  coarse.makeCompressed();
-
-  levels_.emplace_back();
-  Level& next = levels_.back();
-  next.own = std::move(coarse);
-  next.view = SparseView{static_cast<int>(next.own.rows()), next.own.outerIndexPtr(),
-                         next.own.innerIndexPtr(), next.own.valuePtr()};
-  return true;
+  const CoarseLevel& last = coarse_.back();
+  coarsest_ = std::make_unique<Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>>(
+      toEigen(WeightedRows{last.size, last.start.data(), last.column.data(), last.weight.data(),
+                           last.diagonal.data()}));
+  return coarsest_->info() == Eigen::Success;
 }
 
-AggregationMultigrid::Vector AggregationMultigrid::solve(const Vector& b) const {
-  Vector x = Vector::Zero(b.size());
-  cycle(0, b, x);
-  return x;
+void AggregationMultigrid::solveCoarsest(const Float2* b, Float2* x) const {
+  const Eigen::Index n = coarsest_->rows();
+  Eigen::VectorXd column(n);
+  for (int c = 0; c < 2; ++c) {
+    for (Eigen::Index i = 0; i < n; ++i) column[i] = b[i][c];
+    const Eigen::VectorXd solution = coarsest_->solve(column);
+    for (Eigen::Index i = 0; i < n; ++i) x[i][c] = float(solution[i]);
+  }
 }
 
-AggregationMultigrid::Pair AggregationMultigrid::solve(const Pair& b) const {
-  Pair x = Pair::Zero(b.rows(), 2);
-  cycle(0, b, x);
-  return x;
+template <typename Rows>
+void AggregationMultigrid::cycle(std::size_t level, const Rows& a, const BlockColouring& colouring,
+                                 const Aggregates& aggregates, const Float2* b, Float2* x) const {
+  sweep(a, colouring, b, x, true);
+  const CoarseLevel& next = coarse_[level];
+  const int count = next.size;
+  const int threads = threadsFor(a.size);
+  // The residual, summed over each aggregate as it is computed: the fine residual is never
+  // stored.
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int c = 0; c < count; ++c) {
+    float s0 = 0, s1 = 0;
+    for (int m = aggregates.first[c]; m < aggregates.first[c + 1]; ++m) {
+      const int i = aggregates.members.empty() ? m : aggregates.members[m];
+      const Float2 r = residualRow(a, i, b, x);
+      s0 += r[0];
+      s1 += r[1];
+    }
+    next.b[c] = {s0, s1};
+  }
+  std::memset(static_cast<void*>(next.x.data()), 0, next.x.size() * sizeof(Float2));
+  if (level + 1 == coarse_.size()) {
+    solveCoarsest(next.b.data(), next.x.data());
+  } else {
+    const WeightedRows rows{next.size, next.start.data(), next.column.data(), next.weight.data(),
+                            next.diagonal.data()};
+    cycle(level + 1, rows, next.colouring, next.next, next.b.data(), next.x.data());
+    // A W-cycle: the second visit sweeps on from the x the first left, which adds the
+    // cycle's correction of b - A x.
+    cycle(level + 1, rows, next.colouring, next.next, next.b.data(), next.x.data());
+  }
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int c = 0; c < count; ++c) {
+    const Float2 e = {next.x[c][0] * kOverCorrection, next.x[c][1] * kOverCorrection};
+    for (int m = aggregates.first[c]; m < aggregates.first[c + 1]; ++m) {
+      const int i = aggregates.members.empty() ? m : aggregates.members[m];
+      x[i][0] += e[0];
+      x[i][1] += e[1];
+    }
+  }
+  sweep(a, colouring, b, x, false);
 }
 
-template <typename Block>
-void AggregationMultigrid::cycle(std::size_t index, const Block& b, Block& x) const {
-  if (index + 1 == levels_.size()) {
-    x = coarsest_->solve(b);
+void AggregationMultigrid::apply(const Float2* b, Float2* z) const {
+  const int n = fine_->size;
+  std::memset(static_cast<void*>(z), 0, std::size_t(n) * sizeof(Float2));
+  if (coarse_.empty()) {
+    solveCoarsest(b, z);
     return;
   }
-  const Level& level = levels_[index];
-  auto& work = level.work<Block>();
-  if (work.residual.rows() != level.view.size) {
-    const Eigen::Index coarse = level.prolongator.cols();
-    work.residual.resize(level.view.size, Block::ColsAtCompileTime);
-    work.coarseRhs.resize(coarse, Block::ColsAtCompileTime);
-    work.coarseSolution.resize(coarse, Block::ColsAtCompileTime);
-  }
-  gaussSeidel(level.view, level.inverseDiagonal, b, x, true);
-  residualOf(level.view, b, x, work.residual);
-  restrictToCoarse(level.prolongator, work.residual, work.coarseRhs);
-  work.coarseSolution.setZero();
-  cycle(index + 1, work.coarseRhs, work.coarseSolution);
-  // Products written into the work vectors: an expression with a product would first be
-  // evaluated into a temporary of the level's size.
-  work.residual.noalias() = level.prolongator * work.coarseSolution;  // the correction
-  x += work.residual;
-  gaussSeidel(level.view, level.inverseDiagonal, b, x, false);
+  cycle(0, rowsOf(*fine_), fineColouring_, fineAggregates_, b, z);
+}
+
+int AggregationMultigrid::levelSize(std::size_t level) const {
+  return level == 0 ? fine_->size : coarse_[level - 1].size;
+}
+
+double AggregationMultigrid::coarseEntry(std::size_t level, int row, int column) const {
+  const CoarseLevel& l = coarse_[level - 1];
+  if (row == column) return l.diagonal[row];
+  for (std::uint32_t k = l.start[row]; k < l.start[row + 1]; ++k)
+    if (l.column[k] == column) return -double(l.weight[k]);
+  return 0.0;
+}
+
+std::size_t AggregationMultigrid::coarseNonZeros(std::size_t level) const {
+  const CoarseLevel& l = coarse_[level - 1];
+  return l.column.size() + std::size_t(l.size);
+}
+
+std::vector<int> AggregationMultigrid::aggregatesOf(std::size_t level) const {
+  const Aggregates& a = level == 0 ? fineAggregates_ : coarse_[level - 1].next;
+  std::vector<int> result(std::size_t(levelSize(level)), -1);
+  for (int c = 0; c + 1 < int(a.first.size()); ++c)
+    for (int m = a.first[c]; m < a.first[c + 1]; ++m)
+      result[a.members.empty() ? m : a.members[m]] = c;
+  return result;
+}
+
+const BlockColouring& AggregationMultigrid::colouring(std::size_t level) const {
+  return level == 0 ? fineColouring_ : coarse_[level - 1].colouring;
+}
+
+bool AggregationMultigrid::colouringCouples(std::size_t level) const {
+  const BlockColouring& colouring = this->colouring(level);
+  const int n = levelSize(level);
+  std::vector<int> colourOf(colouring.blocks.size());
+  for (int c = 0; c < colouring.colours(); ++c)
+    for (int q = colouring.colourStart[c]; q < colouring.colourStart[c + 1]; ++q)
+      colourOf[colouring.blocks[q]] = c;
+  const auto check = [&](const std::uint32_t* start, const std::int32_t* column) {
+    for (int i = 0; i < n; ++i)
+      for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
+        const int j = column[k];
+        if (j >= n) continue;
+        const int bi = i / colouring.blockSize, bj = j / colouring.blockSize;
+        if (bi != bj && colourOf[bi] == colourOf[bj]) return true;
+      }
+    return false;
+  };
+  if (level == 0) return check(fine_->start.data(), fine_->column.data());
+  const CoarseLevel& l = coarse_[level - 1];
+  return check(l.start.data(), l.column.data());
 }
 
 }  // namespace syb

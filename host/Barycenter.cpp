@@ -17,16 +17,17 @@
 // The result property is both the input and the output: positions are read from it and
 // written back to it.
 
-#include <Eigen/Sparse>
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/AggregationMultigrid.h"
 #include "host/Algorithm.h"
-#include "host/ConvexHull.h"
+#include "host/FilteredHull.h"
 #include "host/Graph.h"
+#include "host/GraphLaplacian.h"
 #include "host/PluginLister.h"
 #include "host/Property.h"
 #include "host/RelaxationSolver.h"
@@ -36,47 +37,93 @@ namespace syb {
 
 namespace {
 
+constexpr std::size_t kNodesPerThread = 50000;
+
 //! Exact lexicographic order of plane positions, to find the nodes standing on a hull vertex.
 bool lessXY(const Coord& a, const Coord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
-//! Per node id: true for the nodes that keep their position.
-std::vector<char> fixedNodes(const Graph* g, const LayoutProperty& layout) {
+//! The unknowns and the fixed nodes they are coupled to.
+struct Numbering {
+  //! The moving nodes, the unknowns in their order: breadth first from the hull nodes, so
+  //! that neighbours get near numbers.
+  std::vector<node> moving;
+  //! The nodes on the hull, each a fixed slot.
+  std::vector<node> anchors;
+  //! Per node id: its unknown, or kAnchor | its slot for a hull node, or kNone.
+  std::vector<std::uint32_t> index;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  static constexpr std::uint32_t kAnchor = 0x80000000u;
+};
+
+//! The nodes on the hull (standing exactly on one of its vertices, duplicates included) hold
+//! their component; every node reached from them moves, the components holding none stay.
+Numbering numberNodes(const Graph* g, const LayoutProperty& layout) {
   const std::vector<node>& nodes = g->nodes();
-  std::vector<Coord> points;
-  points.reserve(nodes.size());
-  for (node n : nodes) points.push_back(layout.getNodeValue(n));
+  Numbering result;
   std::vector<Coord> corners;
-  for (unsigned index : convexHull(points)) corners.push_back(points[index]);
-  std::sort(corners.begin(), corners.end(), lessXY);
-
-  // A node standing exactly on a hull vertex is on the hull, duplicates included.
-  std::vector<char> fixed(g->nodeIdBound(), 0);
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    auto it = std::lower_bound(corners.begin(), corners.end(), points[i], lessXY);
-    if (it != corners.end() && it->x == points[i].x && it->y == points[i].y) fixed[nodes[i].id] = 1;
-  }
-
-  // Components without a fixed node have nothing to hold them: they keep their positions.
-  std::vector<char> reached(g->nodeIdBound(), 0);
-  std::vector<node> component;
-  for (node start : nodes) {
-    if (reached[start.id]) continue;
-    component.assign(1, start);
-    reached[start.id] = 1;
-    bool anchored = false;
-    for (std::size_t head = 0; head < component.size(); ++head) {
-      const node n = component[head];
-      anchored = anchored || fixed[n.id];
-      for (node m : g->inOutNodes(n)) {
-        if (reached[m.id]) continue;
-        reached[m.id] = 1;
-        component.push_back(m);
-      }
+  {
+    std::vector<Coord> points(nodes.size());
+#pragma omp parallel for num_threads(threadsFor(nodes.size(), kNodesPerThread)) schedule(static)
+    for (std::size_t i = 0; i < nodes.size(); ++i) points[i] = layout.getNodeValue(nodes[i]);
+    for (unsigned index : filteredConvexHull(points)) corners.push_back(points[index]);
+    std::sort(corners.begin(), corners.end(), lessXY);
+    // A node on a hull vertex is never strictly inside the hull's extreme polygon; the
+    // search is cheap anyway.
+    std::vector<char> onCorner(nodes.size(), 0);
+#pragma omp parallel for num_threads(threadsFor(nodes.size(), kNodesPerThread)) schedule(static)
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      auto it = std::lower_bound(corners.begin(), corners.end(), points[i], lessXY);
+      onCorner[i] = it != corners.end() && it->x == points[i].x && it->y == points[i].y;
     }
-    if (!anchored)
-      for (node n : component) fixed[n.id] = 1;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (onCorner[i]) result.anchors.push_back(nodes[i]);
   }
-  return fixed;
+  result.index.assign(g->nodeIdBound(), Numbering::kNone);
+  for (std::size_t k = 0; k < result.anchors.size(); ++k)
+    result.index[result.anchors[k].id] = Numbering::kAnchor | std::uint32_t(k);
+  // Breadth first from the anchors; the list of unknowns is the queue.
+  std::vector<node>& moving = result.moving;
+  const auto visit = [&](node n) {
+    for (node m : g->inOutNodes(n)) {
+      if (result.index[m.id] != Numbering::kNone) continue;
+      result.index[m.id] = std::uint32_t(moving.size());
+      moving.push_back(m);
+    }
+  };
+  for (node a : result.anchors) visit(a);
+  for (std::size_t head = 0; head < moving.size(); ++head) visit(moving[head]);
+  return result;
+}
+
+//! Row i: one column per edge of moving[i] other than a loop, in adjacency order. Rows are
+//! filled independently, so the split over threads decides nothing.
+GraphLaplacian assemble(const Graph* g, const Numbering& numbering) {
+  GraphLaplacian l;
+  l.size = static_cast<int>(numbering.moving.size());
+  l.fixedSlots = static_cast<int>(numbering.anchors.size());
+  const std::vector<node>& moving = numbering.moving;
+  const int threads = threadsFor(moving.size(), kNodesPerThread);
+  l.start.assign(moving.size() + 1, 0);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
+  for (std::size_t i = 0; i < moving.size(); ++i) {
+    std::uint32_t degree = 0;
+    for (node m : g->inOutNodes(moving[i])) degree += m != moving[i];
+    l.start[i + 1] = degree;
+  }
+  for (std::size_t i = 0; i < moving.size(); ++i) l.start[i + 1] += l.start[i];
+  l.column.resize(l.start.back());
+  const std::uint32_t slotBase = std::uint32_t(l.size);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
+  for (std::size_t i = 0; i < moving.size(); ++i) {
+    std::uint32_t k = l.start[i];
+    for (node m : g->inOutNodes(moving[i])) {
+      if (m == moving[i]) continue;  // a loop pulls nowhere
+      const std::uint32_t index = numbering.index[m.id];
+      l.column[k++] = std::int32_t(
+          index & Numbering::kAnchor ? slotBase + (index & ~Numbering::kAnchor) : index);
+    }
+  }
+  return l;
 }
 
 class Barycenter final : public PropertyAlgorithm {
@@ -105,113 +152,36 @@ class Barycenter final : public PropertyAlgorithm {
   bool run() override {
     auto* layout = dynamic_cast<LayoutProperty*>(result);
     if (!layout || !graph) return false;
-    const std::vector<node>& nodes = graph->nodes();
-    const std::vector<char> fixed = fixedNodes(graph, *layout);
+    Numbering numbering = numberNodes(graph, *layout);
+    if (numbering.moving.empty()) return true;
+    GraphLaplacian laplacian = assemble(graph, numbering);
+    numbering.index = {};
 
-    // Unknowns: the moving nodes, numbered in node order.
-    std::vector<unsigned> unknown(graph->nodeIdBound(), UINT_MAX);
-    std::vector<node> moving;
-    for (node n : nodes)
-      if (!fixed[n.id]) {
-        unknown[n.id] = static_cast<unsigned>(moving.size());
-        moving.push_back(n);
-      }
-    if (moving.empty()) return true;
-    const Eigen::Index size = static_cast<Eigen::Index>(moving.size());
+    // Aggregates of the finest level as runs of rows: the unknowns renumbered once.
+    AggregateRuns runs = AggregationMultigrid::aggregateOrder(laplacian);
+    laplacian = renumbered(laplacian, runs.order);
+    std::vector<node> moving(numbering.moving.size());
+    for (std::size_t r = 0; r < moving.size(); ++r) moving[r] = numbering.moving[runs.order[r]];
+    numbering.moving = {};
+    runs.order = {};
 
-    // Row of node n: deg(n) x_n - sum of moving neighbours = sum of fixed neighbours. The
-    // matrix is symmetric, so column n is row n; it is filled column by column in place,
-    // without the list of entries and the transposed copy an assembly from triplets needs
-    // (together twice the matrix).
-    Eigen::MatrixX2d rhs = Eigen::MatrixX2d::Zero(size, 2);
-    Eigen::MatrixX2d guess(size, 2);
-    // The fixed neighbours' positions of each moving node, for its local edge length.
-    std::vector<Eigen::Index> fixedStart(static_cast<std::size_t>(size) + 1, 0);
-    std::vector<Eigen::Vector2d> fixedAt;
-    std::vector<unsigned> neighbours;
-    //! The moving neighbours of moving node n, ascending, each once per edge to it.
-    const auto movingNeighbours = [&](node n) {
-      neighbours.clear();
-      for (node m : graph->inOutNodes(n))
-        if (m != n && !fixed[m.id]) neighbours.push_back(unknown[m.id]);
-      std::sort(neighbours.begin(), neighbours.end());
-    };
-    Eigen::VectorXi columnSizes(size);
-    for (Eigen::Index column = 0; column < size; ++column) {
-      movingNeighbours(moving[column]);
-      const auto distinct = std::unique(neighbours.begin(), neighbours.end()) - neighbours.begin();
-      columnSizes[column] = static_cast<int>(distinct) + 1;
+    std::vector<Double2> x(std::size_t(laplacian.columns()));
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+      const Coord& p = layout->getNodeValue(moving[i]);
+      x[i] = {p.x, p.y};
     }
-    Eigen::SparseMatrix<double> laplacian(size, size);
-    laplacian.reserve(columnSizes);
-    for (Eigen::Index column = 0; column < size; ++column) {
-      const node n = moving[column];
-      unsigned degree = 0;
-      for (node m : graph->inOutNodes(n)) {
-        if (m == n) continue;  // a loop pulls nowhere
-        ++degree;
-        if (fixed[m.id]) {
-          const Coord& p = layout->getNodeValue(m);
-          rhs(column, 0) += p.x;
-          rhs(column, 1) += p.y;
-          fixedAt.emplace_back(p.x, p.y);
-        }
-      }
-      fixedStart[static_cast<std::size_t>(column) + 1] = static_cast<Eigen::Index>(fixedAt.size());
-      movingNeighbours(n);
-      bool diagonalDone = false;
-      for (std::size_t k = 0; k < neighbours.size();) {
-        const unsigned row = neighbours[k];
-        std::size_t end = k;
-        while (end < neighbours.size() && neighbours[end] == row) ++end;
-        if (!diagonalDone && row > column) {
-          laplacian.insert(column, column) = double(degree);
-          diagonalDone = true;
-        }
-        laplacian.insert(row, column) = -double(end - k);
-        k = end;
-      }
-      if (!diagonalDone) laplacian.insert(column, column) = double(degree);
-      const Coord& p = layout->getNodeValue(n);
-      guess(column, 0) = p.x;
-      guess(column, 1) = p.y;
+    for (std::size_t k = 0; k < numbering.anchors.size(); ++k) {
+      const Coord& p = layout->getNodeValue(numbering.anchors[k]);
+      x[moving.size() + k] = {p.x, p.y};
     }
-    laplacian.makeCompressed();
-
-    // The mean length of each moving node's edges, its moving neighbours read from the
-    // matrix (an entry -k for k edges), its fixed ones from their list.
-    const auto localLengths = [&](const Eigen::MatrixX2d& at) {
-      Eigen::VectorXd lengths(size);
-      const int* outer = laplacian.outerIndexPtr();
-      const int* inner = laplacian.innerIndexPtr();
-      const double* values = laplacian.valuePtr();
-#pragma omp parallel for num_threads(threadCount()) schedule(static, 1024) if (size > 250000)
-      for (Eigen::Index i = 0; i < size; ++i) {
-        double total = 0, degree = 0;
-        for (int k = outer[i]; k < outer[i + 1]; ++k) {
-          if (inner[k] == i) {
-            degree = values[k];
-            continue;
-          }
-          total += -values[k] * (at.row(inner[k]) - at.row(i)).norm();
-        }
-        const auto begin = static_cast<std::size_t>(fixedStart[static_cast<std::size_t>(i)]);
-        const auto end = static_cast<std::size_t>(fixedStart[static_cast<std::size_t>(i) + 1]);
-        for (std::size_t k = begin; k < end; ++k)
-          total += (fixedAt[k] - at.row(i).transpose()).norm();
-        lengths[i] = degree > 0 ? total / degree : 0.0;
-      }
-      return lengths;
-    };
-    Eigen::MatrixX2d solution = guess;
     int iterations = 0;
-    if (!RelaxationSolve::solve(laplacian, rhs, localLengths, solution, iterations)) return false;
-
-    for (Eigen::Index row = 0; row < size; ++row) {
-      Coord p = layout->getNodeValue(moving[row]);
-      p.x = static_cast<float>(solution(row, 0));
-      p.y = static_cast<float>(solution(row, 1));
-      layout->setNodeValue(moving[row], p);
+    if (!RelaxationSolve::solve(laplacian, std::move(runs.first), x, iterations)) return false;
+    laplacian = {};
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+      Coord p = layout->getNodeValue(moving[i]);
+      p.x = static_cast<float>(x[i][0]);
+      p.y = static_cast<float>(x[i][1]);
+      layout->setNodeValue(moving[i], p);
     }
     return true;
   }

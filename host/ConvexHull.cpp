@@ -1,10 +1,18 @@
 #include "host/ConvexHull.h"
 
+#include <parallel/algorithm>
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+
+#include "host/Threads.h"
 
 namespace syb {
 namespace {
+
+//! Below this many points per thread, the points are sorted on one thread.
+constexpr std::size_t kPointsPerThread = 65536;
 
 struct Point2 {
   double x, y;
@@ -26,12 +34,26 @@ std::vector<unsigned> hullOf(const std::vector<Point2>& points) {
     unsigned index;
   };
   std::vector<Keyed> keyed(n);
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {points[i], static_cast<unsigned>(i)};
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  bool anyNaN = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    keyed[i] = {points[i], static_cast<unsigned>(i)};
+    if (std::isnan(points[i].x) || std::isnan(points[i].y)) anyNaN = true;
+  }
+  const auto before = [](const Keyed& a, const Keyed& b) {
     if (a.p.x != b.p.x) return a.p.x < b.p.x;
     if (a.p.y != b.p.y) return a.p.y < b.p.y;
     return a.index < b.index;
-  });
+  };
+  // Without NaN the key orders the points totally, so a sort split over threads gives the
+  // one sorted sequence too. With NaN it is no order at all: the sort of one thread keeps
+  // the sequence it has always made.
+  const int threads = threadsFor(n, kPointsPerThread);
+  if (anyNaN || threads <= 1) {
+    std::sort(keyed.begin(), keyed.end(), before);
+  } else {
+    __gnu_parallel::sort(keyed.begin(), keyed.end(), before,
+                         __gnu_parallel::multiway_mergesort_tag(threads));
+  }
   std::vector<unsigned> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].index;
   keyed = {};

@@ -1,9 +1,12 @@
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "host/Graph.h"
 #include "host/Property.h"
+#include "host/Threads.h"
 
 namespace syb {
 
@@ -58,17 +61,28 @@ bool LayoutProperty::angleBefore(const Coord& centre, const Coord& a, const Coor
   return angleLess(sa, sb);
 }
 
-void LayoutProperty::computeEmbedding(node n, Graph* g) const {
-  if (g->deg(n) < 2) return;
-  // Scratch buffers reused from call to call: the whole grid is embedded many times.
-  thread_local std::vector<Spoke> spokes;
-  thread_local std::vector<edge> order;
+namespace {
+
+//! Scratch lists for working out one node's order, reused from node to node.
+struct EmbeddingScratch {
+  std::vector<Spoke> spokes;
+  std::vector<KeyedEdge> keyed;
+  std::vector<edge> order;
+};
+
+//! g's edges of n by increasing angle, ties in their previous order, into `scratch.order`;
+//! false when they are in that order already (or n has fewer than two), so that nothing
+//! needs writing. Reads the graph and the positions only.
+bool angularOrder(const LayoutProperty& layout, node n, const Graph* g, EmbeddingScratch& scratch) {
+  if (g->deg(n) < 2) return false;
+  std::vector<Spoke>& spokes = scratch.spokes;
+  std::vector<edge>& order = scratch.order;
   spokes.clear();
-  const Coord& centre = getNodeValue(n);
+  const Coord& centre = layout.getNodeValue(n);
   bool anyNaN = false;
   bool sorted = true;
   for (edge e : g->inOutEdges(n)) {
-    const Coord& other = getNodeValue(g->opposite(e, n));
+    const Coord& other = layout.getNodeValue(g->opposite(e, n));
     const Spoke s{static_cast<double>(other.x) - centre.x, static_cast<double>(other.y) - centre.y, e};
     if (std::isnan(s.x) || std::isnan(s.y)) anyNaN = true;
     if (!spokes.empty() && sorted && angleLess(s, spokes.back())) sorted = false;
@@ -78,26 +92,93 @@ void LayoutProperty::computeEmbedding(node n, Graph* g) const {
   if (anyNaN) {
     // `<` is no strict weak order with NaN angles: keep the exact sequence the library's
     // stable sort makes of the atan2 keys.
-    thread_local std::vector<KeyedEdge> keyed;
+    std::vector<KeyedEdge>& keyed = scratch.keyed;
     keyed.clear();
     for (const Spoke& s : spokes) keyed.emplace_back(std::atan2(s.y, s.x), s.e);
     std::stable_sort(keyed.begin(), keyed.end(), byAngle);
     for (const KeyedEdge& k : keyed) order.push_back(k.second);
-  } else {
-    // Already in increasing angle: the stable sort would keep the order as it is.
-    if (sorted) return;
-    if (spokes.size() <= 32) {
-      insertionSortByAngle(spokes);
-    } else {
-      std::stable_sort(spokes.begin(), spokes.end(), angleLess);
-    }
-    for (const Spoke& s : spokes) order.push_back(s.e);
+    return true;
   }
-  g->setEdgeOrder(n, order);
+  // Already in increasing angle: the stable sort would keep the order as it is.
+  if (sorted) return false;
+  if (spokes.size() <= 32) {
+    insertionSortByAngle(spokes);
+  } else {
+    std::stable_sort(spokes.begin(), spokes.end(), angleLess);
+  }
+  for (const Spoke& s : spokes) order.push_back(s.e);
+  return true;
+}
+
+//! Below this many nodes per thread, the nodes are embedded on one thread.
+constexpr std::size_t kNodesPerThread = 8192;
+//! Nodes whose orders are worked out before they are written: bounds the orders held.
+constexpr std::size_t kNodesPerRound = std::size_t(1) << 20;
+
+}  // namespace
+
+void LayoutProperty::computeEmbedding(node n, Graph* g) const {
+  // Scratch lists reused from call to call: the whole grid is embedded many times.
+  thread_local EmbeddingScratch scratch;
+  if (angularOrder(*this, n, g, scratch)) g->setEdgeOrder(n, scratch.order);
+}
+
+void LayoutProperty::computeEmbedding(const std::vector<node>& nodes, Graph* g) const {
+  const int threads = threadsFor(nodes.size(), kNodesPerThread);
+  if (threads <= 1) {
+    EmbeddingScratch scratch;
+    for (node n : nodes)
+      if (angularOrder(*this, n, g, scratch)) g->setEdgeOrder(n, scratch.order);
+    return;
+  }
+  // A node's order depends only on its own edges and the positions, never on another
+  // node's order: the orders of a round of nodes are worked out on several threads, each
+  // over a run of consecutive nodes, and written afterwards on this thread in node order.
+  struct Changed {
+    std::size_t index;  //!< in `nodes`
+    std::size_t start;  //!< of its order in the thread's edge list
+  };
+  struct ThreadOrders {
+    std::vector<Changed> changed;
+    std::vector<edge> edges;
+    EmbeddingScratch scratch;
+  };
+  std::vector<ThreadOrders> work(static_cast<std::size_t>(threads));
+  std::vector<edge> order;
+  for (std::size_t begin = 0; begin < nodes.size(); begin += kNodesPerRound) {
+    const std::size_t end = std::min(nodes.size(), begin + kNodesPerRound);
+    for (ThreadOrders& w : work) {
+      w.changed.clear();
+      w.edges.clear();
+    }
+#pragma omp parallel num_threads(threads)
+    {
+      const auto team = static_cast<std::size_t>(omp_get_num_threads());
+      const auto t = static_cast<std::size_t>(omp_get_thread_num());
+      ThreadOrders& mine = work[t];
+      const std::size_t from = begin + (end - begin) * t / team;
+      const std::size_t to = begin + (end - begin) * (t + 1) / team;
+      for (std::size_t i = from; i < to; ++i) {
+        if (!angularOrder(*this, nodes[i], g, mine.scratch)) continue;
+        mine.changed.push_back({i, mine.edges.size()});
+        mine.edges.insert(mine.edges.end(), mine.scratch.order.begin(), mine.scratch.order.end());
+      }
+    }
+    // The threads' runs follow each other in node order.
+    for (const ThreadOrders& w : work) {
+      for (std::size_t k = 0; k < w.changed.size(); ++k) {
+        const std::size_t stop = k + 1 < w.changed.size() ? w.changed[k + 1].start : w.edges.size();
+        order.assign(w.edges.begin() + static_cast<std::ptrdiff_t>(w.changed[k].start),
+                     w.edges.begin() + static_cast<std::ptrdiff_t>(stop));
+        g->setEdgeOrder(nodes[w.changed[k].index], order);
+      }
+    }
+  }
 }
 
 void LayoutProperty::computeEmbedding(Graph* g) const {
-  for (node n : g->nodes()) computeEmbedding(n, g);
+  // The list is read whole here, before any thread reads the graph.
+  computeEmbedding(g->nodes(), g);
 }
 
 }  // namespace syb

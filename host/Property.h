@@ -126,6 +126,9 @@ class LayoutProperty : public AbstractProperty<Coord> {
   //! opposite end, increasing (counter-clockwise with the y axis up), ties kept in their
   //! previous order, and applies the order with `g->setEdgeOrder`.
   void computeEmbedding(node n, Graph* g) const;
+  //! computeEmbedding(n, g) for every node of `nodes`, in turn. The orders are worked out
+  //! on several threads and written on the calling one; the result is the same.
+  void computeEmbedding(const std::vector<node>& nodes, Graph* g) const;
   //! computeEmbedding(n, g) for every node of g.
   void computeEmbedding(Graph* g) const;
   //! Whether computeEmbedding puts an edge from `centre` to `a` before one to `b`: the

@@ -4,71 +4,87 @@
 #include <cmath>
 #include <vector>
 
+#include "host/AggregationMultigrid.h"
 #include "host/Threads.h"
 
 namespace syb {
 
 namespace {
 
-using Matrix = Eigen::SparseMatrix<double>;
-using Block = Eigen::MatrixX2d;
-
 //! Rows per block of a sum: fixed, so that the sum does not depend on the threads.
-constexpr Eigen::Index kSumBlock = 8192;
+constexpr int kSumBlock = 8192;
 //! Rows each thread of a split loop gets at least (see threadsFor).
-constexpr std::size_t kRowsPerThread = 200000;
+constexpr std::size_t kRowsPerThread = 50000;
 
-int threadsFor(Eigen::Index rows) {
-  return syb::threadsFor(static_cast<std::size_t>(rows), kRowsPerThread);
-}
+int threadsFor(int rows) { return syb::threadsFor(std::size_t(rows), kRowsPerThread); }
 
-//! The column-wise dot products of a and b.
-Eigen::Array2d dots(const Block& a, const Block& b) {
-  const Eigen::Index rows = a.rows();
-  const Eigen::Index blocks = (rows + kSumBlock - 1) / kSumBlock;
-  std::vector<Eigen::Array2d> partial(static_cast<std::size_t>(blocks));
-#pragma omp parallel for num_threads(threadsFor(rows)) schedule(static)
-  for (Eigen::Index k = 0; k < blocks; ++k) {
-    const Eigen::Index begin = k * kSumBlock;
-    const Eigen::Index length = std::min(kSumBlock, rows - begin);
-    partial[static_cast<std::size_t>(k)] =
-        (a.middleRows(begin, length).array() * b.middleRows(begin, length).array())
-            .colwise()
-            .sum()
-            .transpose();
+//! The sum over rows of `term(i)` (two columns), taken over fixed blocks added up in order.
+template <typename Term>
+Double2 blockSum(int rows, const Term& term) {
+  const int blocks = (rows + kSumBlock - 1) / kSumBlock;
+  std::vector<Double2> partial(std::size_t(blocks), Double2{});
+#pragma omp parallel for num_threads(threadsFor(rows)) schedule(dynamic, 1)
+  for (int b = 0; b < blocks; ++b) {
+    Double2 sum{};
+    const int end = std::min(rows, (b + 1) * kSumBlock);
+    for (int i = b * kSumBlock; i < end; ++i) {
+      const Double2 t = term(i);
+      sum[0] += t[0];
+      sum[1] += t[1];
+    }
+    partial[b] = sum;
   }
-  Eigen::Array2d sum = Eigen::Array2d::Zero();
-  for (const Eigen::Array2d& p : partial) sum += p;
+  Double2 sum{};
+  for (const Double2& p : partial) {
+    sum[0] += p[0];
+    sum[1] += p[1];
+  }
   return sum;
 }
 
-//! out = m * in; m is symmetric, so row i is column i, read in place.
-void multiply(const Matrix& m, const Block& in, Block& out) {
-  const int* outer = m.outerIndexPtr();
-  const int* inner = m.innerIndexPtr();
-  const double* values = m.valuePtr();
-  const Eigen::Index size = m.cols();
-#pragma omp parallel for num_threads(threadsFor(size)) schedule(static, 1024)
-  for (Eigen::Index i = 0; i < size; ++i) {
-    double sx = 0, sy = 0;
-    for (int k = outer[i]; k < outer[i + 1]; ++k) {
-      sx += values[k] * in(inner[k], 0);
-      sy += values[k] * in(inner[k], 1);
+//! Row i of L v, in double.
+template <typename V>
+Double2 productRow(const GraphLaplacian& l, int i, const V* v) {
+  double s0 = 0, s1 = 0;
+  for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
+    s0 += v[l.column[k]][0];
+    s1 += v[l.column[k]][1];
+  }
+  const double d = l.degree(i);
+  return {d * v[i][0] - s0, d * v[i][1] - s1};
+}
+
+//! r = -L x rounded to single precision; returns the squared norms of the unrounded rows.
+Double2 residualOf(const GraphLaplacian& l, const std::vector<Double2>& x, std::vector<Float2>& r) {
+  return blockSum(l.size, [&](int i) {
+    const Double2 lx = productRow(l, i, x.data());
+    r[i] = {float(-lx[0]), float(-lx[1])};
+    return Double2{lx[0] * lx[0], lx[1] * lx[1]};
+  });
+}
+
+//! The mean length of each unknown's edges at `x`.
+void localLengths(const GraphLaplacian& l, const std::vector<Double2>& x,
+                  std::vector<float>& lengths) {
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 4096)
+  for (int i = 0; i < l.size; ++i) {
+    double total = 0;
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
+      const double dx = x[l.column[k]][0] - x[i][0], dy = x[l.column[k]][1] - x[i][1];
+      total += std::sqrt(dx * dx + dy * dy);
     }
-    out(i, 0) = sx;
-    out(i, 1) = sy;
+    lengths[i] = float(total / l.degree(i));
   }
 }
 
-//! The largest step of any unknown relative to its local edge length.
-double largestRelativeStep(const Block& direction, const Eigen::Array2d& alpha,
-                           const Eigen::VectorXd& lengths) {
+//! The largest step alpha * p of any unknown relative to its local edge length.
+double largestRelativeStep(const std::vector<Float2>& p, const Double2& alpha,
+                           const std::vector<float>& lengths) {
   double largest = 0;
-  const Eigen::Index size = direction.rows();
-#pragma omp parallel for num_threads(threadsFor(size)) schedule(static) reduction(max : largest)
-  for (Eigen::Index i = 0; i < size; ++i) {
-    const double step = std::max(std::abs(alpha[0] * direction(i, 0)),
-                                 std::abs(alpha[1] * direction(i, 1)));
+  const int n = static_cast<int>(lengths.size());
+#pragma omp parallel for num_threads(threadsFor(n)) schedule(dynamic, 8192) reduction(max : largest)
+  for (int i = 0; i < n; ++i) {
+    const double step = std::max(std::abs(alpha[0] * p[i][0]), std::abs(alpha[1] * p[i][1]));
     // A node whose edges have no length can only stop the solve by the residual floor.
     const double ratio = lengths[i] > 0 ? step / lengths[i] : (step > 0 ? HUGE_VAL : 0.0);
     largest = std::max(largest, ratio);
@@ -78,46 +94,80 @@ double largestRelativeStep(const Block& direction, const Eigen::Array2d& alpha,
 
 }  // namespace
 
-bool RelaxationSolve::solve(const Matrix& laplacian, const Block& rhs,
-                            const LocalLengths& localLengths, Block& x, int& iterations) {
+bool RelaxationSolve::solve(const GraphLaplacian& l, std::vector<int> first,
+                            std::vector<Double2>& x, int& iterations) {
   iterations = 0;
+  const int n = l.size;
+  if (n == 0) return true;
   AggregationMultigrid multigrid;
-  multigrid.compute(laplacian);
-  if (multigrid.info() != Eigen::Success) return false;
+  if (!multigrid.build(l, std::move(first))) return false;
 
-  const Eigen::Index size = laplacian.rows();
-  Block residual(size, 2), product(size, 2), z(size, 2);
-  multiply(laplacian, x, product);
-  residual = rhs - product;
-  const Eigen::Array2d rhsNorm = dots(rhs, rhs).sqrt();
-  auto settled = [&](const Eigen::Array2d& residualNorm) {
-    return (residualNorm <= kResidualFloor * rhsNorm.max(1e-300)).all();
+  // The right-hand side is what the fixed slots pull with; its norm scales the floor.
+  const Double2 rhs = blockSum(n, [&](int i) {
+    double s0 = 0, s1 = 0;
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k)
+      if (l.column[k] >= n) {
+        s0 += x[l.column[k]][0];
+        s1 += x[l.column[k]][1];
+      }
+    return Double2{s0 * s0, s1 * s1};
+  });
+  const auto settled = [&](const Double2& squaredNorm) {
+    for (int c = 0; c < 2; ++c)
+      if (std::sqrt(squaredNorm[c]) > kResidualFloor * std::max(std::sqrt(rhs[c]), 1e-300))
+        return false;
+    return true;
   };
-  if (settled(dots(residual, residual).sqrt())) return true;
 
-  z = multigrid.solve(residual);
-  Block direction = z;
-  Eigen::Array2d rz = dots(residual, z);
-  Eigen::VectorXd lengths = localLengths(x);
+  std::vector<Float2> r(static_cast<std::size_t>(n));
+  // The direction and the product with it (which then holds the preconditioned residual)
+  // are read through the columns: zero in the fixed slots.
+  std::vector<Float2> p(std::size_t(l.columns()), Float2{});
+  std::vector<Float2> w(std::size_t(l.columns()), Float2{});
+  if (settled(residualOf(l, x, r))) return true;
+  std::vector<float> lengths(static_cast<std::size_t>(n));
+  localLengths(l, x, lengths);
+
+  multigrid.apply(r.data(), w.data());
+  Double2 rz = blockSum(n, [&](int i) {
+    p[i] = w[i];
+    return Double2{double(r[i][0]) * w[i][0], double(r[i][1]) * w[i][1]};
+  });
   for (iterations = 1; iterations <= kMaxIterations; ++iterations) {
-    multiply(laplacian, direction, product);
-    const Eigen::Array2d pq = dots(direction, product);
+    const Double2 pq = blockSum(n, [&](int i) {
+      const Double2 q = productRow(l, i, p.data());
+      w[i] = {float(q[0]), float(q[1])};
+      return Double2{q[0] * p[i][0], q[1] * p[i][1]};
+    });
     // A column already solved has a zero direction: it takes no step.
-    const Eigen::Array2d alpha = (pq > 0).select(rz / pq, 0.0);
-    x += direction * alpha.matrix().asDiagonal();
-    residual -= product * alpha.matrix().asDiagonal();
-    if (settled(dots(residual, residual).sqrt())) return true;
-    if (largestRelativeStep(direction, alpha, lengths) <= kStepBound) {
+    Double2 alpha{};
+    for (int c = 0; c < 2; ++c) alpha[c] = pq[c] > 0 ? rz[c] / pq[c] : 0.0;
+    const Double2 rr = blockSum(n, [&](int i) {
+      x[i][0] += alpha[0] * p[i][0];
+      x[i][1] += alpha[1] * p[i][1];
+      const double r0 = r[i][0] - alpha[0] * w[i][0];
+      const double r1 = r[i][1] - alpha[1] * w[i][1];
+      r[i] = {float(r0), float(r1)};
+      return Double2{r0 * r0, r1 * r1};
+    });
+    if (settled(rr)) return true;
+    if (largestRelativeStep(p, alpha, lengths) <= kStepBound) {
       // The lengths of the start may be longer than those of the solution: confirm with
       // the lengths at the positions reached.
-      lengths = localLengths(x);
-      if (largestRelativeStep(direction, alpha, lengths) <= kStepBound) return true;
+      localLengths(l, x, lengths);
+      if (largestRelativeStep(p, alpha, lengths) <= kStepBound) return true;
     }
-    z = multigrid.solve(residual);
-    const Eigen::Array2d rzNext = dots(residual, z);
-    const Eigen::Array2d beta = (rz > 0).select(rzNext / rz, 0.0);
+    if (iterations % kResidualRefresh == 0 && settled(residualOf(l, x, r))) return true;
+    multigrid.apply(r.data(), w.data());
+    const Double2 rzNext = blockSum(n, [&](int i) {
+      return Double2{double(r[i][0]) * w[i][0], double(r[i][1]) * w[i][1]};
+    });
+    Double2 beta{};
+    for (int c = 0; c < 2; ++c) beta[c] = rz[c] > 0 ? rzNext[c] / rz[c] : 0.0;
     rz = rzNext;
-    direction = z + direction * beta.matrix().asDiagonal();
+#pragma omp parallel for num_threads(threadsFor(n)) schedule(dynamic, 4096)
+    for (int i = 0; i < n; ++i)
+      p[i] = {float(w[i][0] + beta[0] * p[i][0]), float(w[i][1] + beta[1] * p[i][1])};
   }
   return false;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "host/Threads.h"
+
 namespace landweave {
 
 using syb::Vec2d;
@@ -24,6 +26,10 @@ constexpr unsigned kStalledIterations = 5;
 constexpr double kRegularisation = 1e-9;
 //! The most a region's area may be asked to change in one step, relative to it.
 constexpr double kStepChange = 0.3;
+//! Loops over nodes and triangles go to threads in pieces of at least this many, loops
+//! over regions or matrix rows in pieces of at least kRegionsPerThread.
+constexpr std::size_t kNodesPerThread = 20000;
+constexpr std::size_t kRegionsPerThread = 2000;
 
 double cross(const Vec2d& a, const Vec2d& b) { return a.x * b.y - a.y * b.x; }
 
@@ -36,37 +42,36 @@ Vec2d toSingle(const Vec2d& p) {
           static_cast<double>(static_cast<float>(p.y))};
 }
 
+int threadsForNodes(std::size_t n) { return syb::threadsFor(n, kNodesPerThread); }
+int threadsForRegions(std::size_t n) { return syb::threadsFor(n, kRegionsPerThread); }
+
 //! The derivatives of every region's area by the positions of its free boundary nodes, one
-//! entry per cycle position, and the same entries listed per node.
+//! entry per cycle position, and the same entries listed per node. Which entries there are
+//! depends on the cycles only; their values are taken again at every step.
 struct Gradients {
   std::vector<unsigned> region;  //!< per entry
   std::vector<unsigned> node;    //!< per entry
+  std::vector<unsigned> position;  //!< per entry: its place in the region's cycle
   std::vector<Vec2d> value;      //!< per entry
   std::vector<std::size_t> regionStart;  //!< entries of region k: [regionStart[k], ..[k+1])
   std::vector<std::size_t> nodeStart;    //!< per node, into byNode
   std::vector<std::size_t> byNode;       //!< entry indices grouped by node
 };
 
-Gradients areaGradients(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
-                        const std::vector<double>& orientation) {
+Gradients gradientEntries(const AreaMesh& mesh, const std::vector<AreaRegion>& regions) {
   Gradients g;
-  const std::vector<Vec2d>& p = mesh.positions;
   g.regionStart.assign(regions.size() + 1, 0);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     const std::vector<unsigned>& cycle = regions[k].cycle;
-    const std::size_t m = cycle.size();
-    for (std::size_t i = 0; m >= 3 && i < m; ++i) {
-      const unsigned v = cycle[i];
-      if (mesh.fixed[v]) continue;
-      const Vec2d& before = p[cycle[(i + m - 1) % m]];
-      const Vec2d& after = p[cycle[(i + 1) % m]];
-      const double s = 0.5 * orientation[k];
+    for (std::size_t i = 0; cycle.size() >= 3 && i < cycle.size(); ++i) {
+      if (mesh.fixed[cycle[i]]) continue;
       g.region.push_back(static_cast<unsigned>(k));
-      g.node.push_back(v);
-      g.value.push_back({s * (after.y - before.y), s * (before.x - after.x)});
+      g.node.push_back(cycle[i]);
+      g.position.push_back(static_cast<unsigned>(i));
     }
     g.regionStart[k + 1] = g.region.size();
   }
+  g.value.resize(g.region.size());
   const std::size_t nodes = mesh.positions.size();
   g.nodeStart.assign(nodes + 1, 0);
   for (unsigned v : g.node) ++g.nodeStart[v + 1];
@@ -77,20 +82,40 @@ Gradients areaGradients(const AreaMesh& mesh, const std::vector<AreaRegion>& reg
   return g;
 }
 
-//! J Jt in compressed rows, columns ascending.
+void takeGradients(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
+                   const std::vector<double>& orientation, Gradients& g) {
+  const std::vector<Vec2d>& p = mesh.positions;
+#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const std::vector<unsigned>& cycle = regions[k].cycle;
+    const std::size_t m = cycle.size();
+    const double s = 0.5 * orientation[k];
+    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
+      const std::size_t i = g.position[e];
+      const Vec2d& before = p[cycle[(i + m - 1) % m]];
+      const Vec2d& after = p[cycle[(i + 1) % m]];
+      g.value[e] = {s * (after.y - before.y), s * (before.x - after.x)};
+    }
+  }
+}
+
+//! J Jt in compressed rows, columns ascending. Its pattern is fixed by the cycles; each of
+//! its entries is a sum of products of gradient entries at shared nodes, listed in `pairs`.
 struct RegionMatrix {
   std::vector<std::size_t> rowStart;
   std::vector<unsigned> column;
   std::vector<double> value;
-  std::vector<double> diagonal;
+  std::vector<std::size_t> diagonalAt;  //!< per row, the index of its diagonal entry
+  std::vector<std::size_t> pairStart;   //!< per entry, into pairs
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
 };
 
-RegionMatrix normalMatrix(const Gradients& g, std::size_t regionCount) {
+RegionMatrix normalPattern(const Gradients& g, std::size_t regionCount) {
   RegionMatrix a;
   a.rowStart.assign(1, 0);
-  a.diagonal.assign(regionCount, 0);
-  std::vector<double> row(regionCount, 0);
-  std::vector<char> seen(regionCount, 0);
+  a.pairStart.assign(1, 0);
+  a.diagonalAt.assign(regionCount, 0);
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> pairsOf(regionCount);
   std::vector<unsigned> touched;
   for (std::size_t k = 0; k < regionCount; ++k) {
     touched.clear();
@@ -99,29 +124,46 @@ RegionMatrix normalMatrix(const Gradients& g, std::size_t regionCount) {
       for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
         const std::size_t f = g.byNode[i];
         const unsigned l = g.region[f];
-        if (!seen[l]) {
-          seen[l] = 1;
-          touched.push_back(l);
-        }
-        row[l] += g.value[e].x * g.value[f].x + g.value[e].y * g.value[f].y;
+        if (pairsOf[l].empty()) touched.push_back(l);
+        pairsOf[l].emplace_back(e, f);
       }
     }
     std::sort(touched.begin(), touched.end());
     for (unsigned l : touched) {
+      if (l == k) a.diagonalAt[k] = a.column.size();
       a.column.push_back(l);
-      a.value.push_back(row[l]);
-      if (l == k) a.diagonal[k] = row[l];
-      row[l] = 0;
-      seen[l] = 0;
+      a.pairs.insert(a.pairs.end(), pairsOf[l].begin(), pairsOf[l].end());
+      a.pairStart.push_back(a.pairs.size());
+      pairsOf[l].clear();
     }
     a.rowStart.push_back(a.column.size());
   }
+  a.value.assign(a.column.size(), 0);
   return a;
 }
 
+void takeNormalValues(const Gradients& g, RegionMatrix& a) {
+  const std::size_t entries = a.column.size();
+#pragma omp parallel for num_threads(threadsForNodes(entries)) schedule(static, 4096)
+  for (std::size_t j = 0; j < entries; ++j) {
+    double sum = 0;
+    for (std::size_t i = a.pairStart[j]; i < a.pairStart[j + 1]; ++i) {
+      const Vec2d& x = g.value[a.pairs[i].first];
+      const Vec2d& y = g.value[a.pairs[i].second];
+      sum += x.x * y.x + x.y * y.y;
+    }
+    a.value[j] = sum;
+  }
+}
+
+double diagonal(const RegionMatrix& a, std::size_t k) {
+  return a.rowStart[k] == a.rowStart[k + 1] ? 0.0 : a.value[a.diagonalAt[k]];
+}
+
 void multiply(const RegionMatrix& a, const std::vector<double>& x, std::vector<double>& y) {
-  for (std::size_t k = 0; k + 1 < a.rowStart.size(); ++k) {
-    double sum = kRegularisation * a.diagonal[k] * x[k];
+  const std::size_t rows = a.rowStart.size() - 1;
+  for (std::size_t k = 0; k < rows; ++k) {
+    double sum = kRegularisation * diagonal(a, k) * x[k];
     for (std::size_t i = a.rowStart[k]; i < a.rowStart[k + 1]; ++i)
       sum += a.value[i] * x[a.column[i]];
     y[k] = sum;
@@ -134,14 +176,16 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
   return sum;
 }
 
-//! Jacobi-preconditioned conjugate gradients; rows without entries get 0.
+//! Jacobi-preconditioned conjugate gradients; rows without entries get 0. One thread: the
+//! system has one row per region and converges in a few dozen steps, too little work to
+//! be worth a barrier per step on a busy machine.
 std::vector<double> solve(const RegionMatrix& a, const std::vector<double>& b) {
   const std::size_t n = b.size();
   std::vector<double> x(n, 0), r = b, z(n), p(n), q(n);
   std::vector<double> inverse(n, 0);
   for (std::size_t k = 0; k < n; ++k) {
-    if (a.diagonal[k] > 0) {
-      inverse[k] = 1.0 / (a.diagonal[k] * (1 + kRegularisation));
+    if (diagonal(a, k) > 0) {
+      inverse[k] = 1.0 / (diagonal(a, k) * (1 + kRegularisation));
     } else {
       r[k] = 0;
     }
@@ -158,8 +202,8 @@ std::vector<double> solve(const RegionMatrix& a, const std::vector<double>& b) {
     for (std::size_t k = 0; k < n; ++k) {
       x[k] += alpha * p[k];
       r[k] -= alpha * q[k];
+      z[k] = inverse[k] * r[k];
     }
-    for (std::size_t k = 0; k < n; ++k) z[k] = inverse[k] * r[k];
     const double rzNext = dot(r, z);
     const double beta = rzNext / rz;
     rz = rzNext;
@@ -169,26 +213,26 @@ std::vector<double> solve(const RegionMatrix& a, const std::vector<double>& b) {
 }
 
 //! The motion of the nodes inside a region: the affine map that best fits (least squares)
-//! the motion of its boundary nodes.
+//! the motion of its boundary nodes, read from `motion`.
 void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
                     const std::vector<unsigned>& inside, const std::vector<char>& driven,
-                    std::vector<Vec2d>& delta) {
+                    const std::vector<Vec2d>& motion, std::vector<Vec2d>& delta) {
   if (inside.empty() || boundary.empty()) return;
   const std::vector<Vec2d>& p = mesh.positions;
   Vec2d centre, mean;
   for (unsigned v : boundary) {
     centre = centre + p[v];
-    mean = mean + delta[v];
+    mean = mean + motion[v];
   }
   const double count = static_cast<double>(boundary.size());
   centre = centre / count;
   mean = mean / count;
-  // Normal equations of delta - mean = B (p - centre), one row of B per component.
+  // Normal equations of motion - mean = B (p - centre), one row of B per component.
   double sxx = 0, sxy = 0, syy = 0;
-  Vec2d bx, by;  // sums of (delta - mean) times dx and dy
+  Vec2d bx, by;  // sums of (motion - mean) times dx and dy
   for (unsigned v : boundary) {
     const Vec2d d = p[v] - centre;
-    const Vec2d m = delta[v] - mean;
+    const Vec2d m = motion[v] - mean;
     sxx += d.x * d.x;
     sxy += d.x * d.y;
     syy += d.y * d.y;
@@ -199,48 +243,52 @@ void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
   const bool affine = det > 1e-12 * (sxx + syy) * (sxx + syy);
   for (unsigned v : inside) {
     if (mesh.fixed[v] || driven[v]) continue;
-    Vec2d motion = mean;
+    Vec2d move = mean;
     if (affine) {
       const Vec2d d = p[v] - centre;
       // B = [bx by] * inverse([[sxx, sxy], [sxy, syy]])
       const double ix = (syy * d.x - sxy * d.y) / det;
       const double iy = (sxx * d.y - sxy * d.x) / det;
-      motion = motion + bx * ix + by * iy;
+      move = move + bx * ix + by * iy;
     }
-    delta[v] = motion;
+    delta[v] = move;
   }
 }
 
-//! Gauss-Seidel sweeps moving every node that no area drives to its neighbours' mean.
-void smooth(const AreaMesh& mesh, const std::vector<char>& driven, unsigned sweeps,
-            std::vector<Vec2d>& delta) {
+//! Sweeps of averaging over the nodes not in `skip`: each sweep puts every such node's
+//! motion at `keep` of its own plus the rest of its neighbours' mean, all taken from the
+//! motions before the sweep, so that the nodes can be split over threads freely.
+void average(const AreaMesh& mesh, const std::vector<char>& skip, double keep, unsigned sweeps,
+             std::vector<Vec2d>& delta, std::vector<Vec2d>& next) {
   const std::size_t nodes = mesh.positions.size();
   for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v) {
-      if (mesh.fixed[v] || driven[v]) continue;
       const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
-      if (begin == end) continue;
+      if (skip[v] || begin == end) {
+        next[v] = delta[v];
+        continue;
+      }
       Vec2d sum;
       for (std::size_t i = begin; i < end; ++i) sum = sum + delta[mesh.adjacency[i]];
-      delta[v] = sum / static_cast<double>(end - begin);
+      next[v] = delta[v] * keep + sum * ((1 - keep) / static_cast<double>(end - begin));
     }
+    delta.swap(next);
   }
 }
 
-//! Damped smoothing of every free node's motion: half its own, half its neighbours' mean.
-//! It evens out the motion of neighbouring boundaries (of regions that share no node, with
-//! thin bands of triangles between them) that the area step moves independently.
-void blend(const AreaMesh& mesh, unsigned sweeps, std::vector<Vec2d>& delta) {
-  const std::size_t nodes = mesh.positions.size();
-  for (unsigned sweep = 0; sweep < sweeps; ++sweep) {
-    for (std::size_t v = 0; v < nodes; ++v) {
-      if (mesh.fixed[v]) continue;
-      const std::size_t begin = mesh.adjacencyStart[v], end = mesh.adjacencyStart[v + 1];
-      if (begin == end) continue;
-      Vec2d sum;
-      for (std::size_t i = begin; i < end; ++i) sum = sum + delta[mesh.adjacency[i]];
-      delta[v] = delta[v] * 0.5 + sum / static_cast<double>(end - begin) * 0.5;
+//! The linearised change of every region's area under the motion.
+void regionChanges(const Gradients& g, const std::vector<Vec2d>& motion,
+                   std::vector<double>& change) {
+  const std::size_t regions = change.size();
+#pragma omp parallel for num_threads(threadsForRegions(regions)) schedule(dynamic, 64)
+  for (std::size_t k = 0; k < regions; ++k) {
+    double sum = 0;
+    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
+      const Vec2d& d = motion[g.node[e]];
+      sum += g.value[e].x * d.x + g.value[e].y * d.y;
     }
+    change[k] = sum;
   }
 }
 
@@ -250,16 +298,27 @@ struct Errors {
   std::size_t above = 0;  //!< regions off by more than the region tolerance
 };
 
+//! The errors of the regions against their shares of the area they cover together now
+//! (their targets scaled to it), and the area each lacks. Measured by shares, a region
+//! that cannot reach its target does not make all the others miss theirs.
 Errors regionErrors(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                     const std::vector<double>& orientation, double regionTolerance,
-                    std::vector<double>& lacking) {
+                    std::vector<double>& areas, std::vector<double>& lacking) {
   Errors errors;
-  lacking.assign(regions.size(), 0);
+#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
+  for (std::size_t k = 0; k < regions.size(); ++k)
+    areas[k] = orientation[k] * signedArea(mesh.positions, regions[k].cycle);
+  double area = 0, target = 0;
   for (std::size_t k = 0; k < regions.size(); ++k) {
-    const double area = orientation[k] * signedArea(mesh.positions, regions[k].cycle);
+    area += areas[k];
+    target += regions[k].target;
+  }
+  const double scale = target > 0 ? area / target : 1.0;
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const double wanted = regions[k].target * scale;
     // A step asks for a bounded change, so that its linearisation holds.
-    lacking[k] = std::clamp(regions[k].target - area, -kStepChange * area, kStepChange * area);
-    const double error = std::abs(regions[k].target - area) / regions[k].target;
+    lacking[k] = std::clamp(wanted - areas[k], -kStepChange * areas[k], kStepChange * areas[k]);
+    const double error = std::abs(wanted - areas[k]) / wanted;
     errors.mean += error;
     errors.max = std::max(errors.max, error);
     if (error > regionTolerance) ++errors.above;
@@ -291,22 +350,45 @@ void indexTrianglesAround(AreaMesh& mesh) {
     for (unsigned v : mesh.triangles[t]) mesh.trianglesAround[fill[v]++] = static_cast<unsigned>(t);
 }
 
-std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
+namespace {
+
+//! What a guarded move works in, kept from one step to the next so that no step allocates.
+struct GuardSpace {
+  std::vector<double> scale;
+  std::vector<Vec2d> moved;
+  std::vector<double> before;
+  std::vector<unsigned> check, held;
+  std::vector<char> bad, mark;
+  std::vector<unsigned char> halvings;
+};
+
+std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio,
+                        GuardSpace& space) {
   const std::size_t nodes = mesh.positions.size();
   const std::size_t triangles = mesh.triangles.size();
   if (mesh.trianglesAroundStart.size() != nodes + 1) indexTrianglesAround(mesh);
   const std::vector<std::size_t>& aroundStart = mesh.trianglesAroundStart;
   const std::vector<unsigned>& around = mesh.trianglesAround;
-  std::vector<double> scale(nodes, 1.0);
-  std::vector<Vec2d> moved(nodes);
+  std::vector<double>& scale = space.scale;
+  std::vector<Vec2d>& moved = space.moved;
+  std::vector<double>& before = space.before;
+  std::vector<unsigned>& check = space.check;
+  std::vector<unsigned>& held = space.held;
+  std::vector<char>& bad = space.bad;
+  std::vector<char>& mark = space.mark;
+  std::vector<unsigned char>& halvings = space.halvings;
+  scale.resize(nodes);
+  moved.resize(nodes);
+  before.resize(triangles);
+  bad.resize(triangles);
+  halvings.resize(triangles);
+  // Every mark is cleared again before the move returns.
+  mark.resize(std::max(nodes, triangles), 0);
+  check.clear();
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
-    if (mesh.fixed[v]) scale[v] = 0;
+    scale[v] = mesh.fixed[v] ? 0.0 : 1.0;
     moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
-  }
-  std::vector<double> before(triangles);
-  for (std::size_t t = 0; t < triangles; ++t) {
-    const auto& [a, b, c] = mesh.triangles[t];
-    before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
   }
   // A triangle that was degenerate already must not get worse; any other must keep a
   // positive area and at least the given share of it.
@@ -315,38 +397,80 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     const double area = triangleArea(moved[a], moved[b], moved[c]);
     return before[t] > 0 ? !(area > 0 && area >= minRatio * before[t]) : area < before[t];
   };
-  std::vector<unsigned> check(triangles), held;
-  for (std::size_t t = 0; t < triangles; ++t) check[t] = static_cast<unsigned>(t);
-  std::vector<char> mark(std::max(nodes, triangles), 0);
+  // The first round judges every triangle and finds, for each that fails, the largest of
+  // 1/2, 1/4, ... of the step of all its corners together that it allows; its corners start
+  // from the least share any of their triangles allow. The rounds below then only settle
+  // the triangles whose corners start from different shares.
+#pragma omp parallel for num_threads(threadsForNodes(triangles)) schedule(static, 4096)
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const auto& [a, b, c] = mesh.triangles[t];
+    before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
+    halvings[t] = 0;
+    bad[t] = 0;
+    if (!violates(static_cast<unsigned>(t))) continue;
+    unsigned char h = 1;
+    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
+      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
+                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
+                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
+      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
+    }
+    halvings[t] = h;
+  }
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+  for (std::size_t v = 0; v < nodes; ++v) {
+    unsigned char most = 0;
+    for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i)
+      most = std::max(most, halvings[around[i]]);
+    if (most == 0) continue;
+    mark[v] = 1;
+    scale[v] = most < kHalvings ? std::ldexp(scale[v], -static_cast<int>(most)) : 0.0;
+    moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
+  }
+  // Every triangle at a node held back is judged again.
+  for (std::size_t v = 0; v < nodes; ++v)
+    if (mark[v]) {
+      mark[v] = 0;
+      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i) bad[around[i]] = 1;
+    }
+  for (std::size_t t = 0; t < triangles; ++t)
+    if (bad[t]) check.push_back(static_cast<unsigned>(t));
+  // Round after round, the triangles to judge are judged on all threads, then the corners
+  // of those that fail are held back further. Each triangle and each node is settled on
+  // its own, so neither the order of the lists nor the split over threads matters.
   for (unsigned round = 0;; ++round) {
+    const std::size_t count = check.size();
+#pragma omp parallel for num_threads(threadsForNodes(count)) schedule(static, 4096)
+    for (std::size_t i = 0; i < count; ++i) bad[i] = violates(check[i]);
     held.clear();
-    for (unsigned t : check)
-      if (violates(t))
-        for (unsigned v : mesh.triangles[t])
+    for (std::size_t i = 0; i < count; ++i)
+      if (bad[i])
+        for (unsigned v : mesh.triangles[check[i]])
           if (!mark[v]) {
             mark[v] = 1;
             held.push_back(v);
           }
     if (held.empty()) break;
-    std::sort(held.begin(), held.end());
-    check.clear();
-    for (unsigned v : held) {
+    const double factor = round + 1 < kHalvings ? 0.5 : 0.0;
+#pragma omp parallel for num_threads(threadsForNodes(held.size())) schedule(static, 4096)
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const unsigned v = held[i];
       mark[v] = 0;
-      scale[v] = round + 1 < kHalvings ? scale[v] * 0.5 : 0.0;
+      scale[v] *= factor;
       moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
-      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i) check.push_back(around[i]);
     }
-    // Each triangle once; the order does not matter, each is judged on its own.
-    std::size_t kept = 0;
-    for (unsigned t : check)
-      if (!mark[t]) {
-        mark[t] = 1;
-        check[kept++] = t;
-      }
-    check.resize(kept);
+    check.clear();
+    for (unsigned v : held)
+      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i)
+        if (!mark[around[i]]) {
+          mark[around[i]] = 1;
+          check.push_back(around[i]);
+        }
     for (unsigned t : check) mark[t] = 0;
   }
   std::size_t cut = 0;
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096) \
+    reduction(+ : cut)
   for (std::size_t v = 0; v < nodes; ++v) {
     if (scale[v] < 1.0 && (delta[v].x != 0 || delta[v].y != 0) && !mesh.fixed[v]) ++cut;
     mesh.positions[v] = moved[v];
@@ -354,20 +478,34 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   return cut;
 }
 
+}  // namespace
+
+std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
+  GuardSpace space;
+  return guardedMove(mesh, delta, minRatio, space);
+}
+
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                          const AreaSettings& settings) {
   AreaReport report;
+  const std::size_t nodes = mesh.positions.size();
   for (Vec2d& p : mesh.positions) p = toSingle(p);
+  if (mesh.trianglesAroundStart.size() != nodes + 1) indexTrianglesAround(mesh);
   std::vector<double> orientation(regions.size());
   for (std::size_t k = 0; k < regions.size(); ++k)
     orientation[k] = signedArea(mesh.positions, regions[k].cycle) < 0 ? -1.0 : 1.0;
 
-  const std::size_t nodes = mesh.positions.size();
-  std::vector<char> driven(nodes, 0);
+  // What every step reuses: the gradients' and the matrix's patterns, and the buffers.
+  Gradients g = gradientEntries(mesh, regions);
+  RegionMatrix normal = normalPattern(g, regions.size());
+  std::vector<char> driven(nodes, 0), skip(nodes, 0);
+  std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes), pull(nodes);
+  GuardSpace guard;
+  std::vector<double> areas(regions.size()), lacking(regions.size()), asked(regions.size()),
+      change(regions.size());
 
-  std::vector<double> lacking;
-  Errors errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, lacking);
-  std::vector<Vec2d> delta(nodes);
+  Errors errors =
+      regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);
   // The best mean error so far and the iteration that reached it: the iterations also stop
   // when a few in a row have not lowered it by kProgress.
   double best = errors.mean;
@@ -376,38 +514,78 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   while (report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
          (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
          report.iterations < bestIteration + kStalledIterations) {
-    const Gradients g = areaGradients(mesh, regions, orientation);
-    const std::vector<double> mu = solve(normalMatrix(g, regions.size()), lacking);
-    std::fill(delta.begin(), delta.end(), Vec2d());
-    std::fill(driven.begin(), driven.end(), 0);
-    for (std::size_t e = 0; e < g.node.size(); ++e) {
-      delta[g.node[e]] = delta[g.node[e]] + g.value[e] * mu[g.region[e]];
-      // A boundary node between two visits of the same node (a spike of the cycle) has no
-      // say in the area: it moves with its neighbours like a node inside.
-      if (g.value[e].x != 0 || g.value[e].y != 0) driven[g.node[e]] = 1;
+    takeGradients(mesh, regions, orientation, g);
+    takeNormalValues(g, normal);
+    // The area step leaves the boundaries ragged, so each boundary node is also pulled part
+    // of the way towards the midpoint of its neighbours along its cycles (the mean pull over
+    // them): the boundaries stay short, the regions compact. Every other free node is
+    // pulled towards the centre of its neighbours, which costs no region any area and gives
+    // the triangles that the steps squeeze their shape back, so that the guard holds fewer
+    // nodes back. The area step then asks for what the pulls cost besides.
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+    for (std::size_t v = 0; v < nodes; ++v) {
+      const std::size_t begin = g.nodeStart[v], end = g.nodeStart[v + 1];
+      char drives = 0;
+      Vec2d along;
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t e = g.byNode[i];
+        // A boundary node between two visits of the same node (a spike of the cycle) has
+        // no say in the area: it moves with its neighbours like a node inside.
+        if (g.value[e].x != 0 || g.value[e].y != 0) drives = 1;
+        const std::vector<unsigned>& cycle = regions[g.region[e]].cycle;
+        const std::size_t m = cycle.size(), at = g.position[e];
+        along = along + (mesh.positions[cycle[(at + m - 1) % m]] +
+                         mesh.positions[cycle[(at + 1) % m]]) * 0.5 - mesh.positions[v];
+      }
+      driven[v] = drives;
+      skip[v] = drives || mesh.fixed[v];
+      Vec2d pulled;
+      if (drives) {
+        pulled = along * (settings.boundarySmoothing / static_cast<double>(end - begin));
+      } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
+        Vec2d centre;
+        for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)
+          centre = centre + mesh.positions[mesh.adjacency[i]];
+        const double count =
+            static_cast<double>(mesh.adjacencyStart[v + 1] - mesh.adjacencyStart[v]);
+        pulled = (centre / count - mesh.positions[v]) * settings.interiorSmoothing;
+      }
+      pull[v] = pulled;
     }
-    for (const AreaRegion& region : regions)
-      followBoundary(mesh, region.cycle, region.inside, driven, delta);
-    smooth(mesh, driven, settings.smoothingSweeps, delta);
-    blend(mesh, settings.blendSweeps, delta);
+    regionChanges(g, pull, change);
+    for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
+    const std::vector<double> mu = solve(normal, asked);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+    for (std::size_t v = 0; v < nodes; ++v) {
+      Vec2d d;
+      for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+        const std::size_t e = g.byNode[i];
+        d = d + g.value[e] * mu[g.region[e]];
+      }
+      delta[v] = d;
+      boundaryMotion[v] = d;
+    }
+    // The regions' inside nodes are their own, so the regions can be split over threads.
+#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
+    for (std::size_t k = 0; k < regions.size(); ++k)
+      followBoundary(mesh, regions[k].cycle, regions[k].inside, driven, boundaryMotion, delta);
+    average(mesh, skip, 0.0, settings.smoothingSweeps, delta, next);
+    average(mesh, mesh.fixed, 0.5, settings.blendSweeps, delta, next);
     // The blend changes what the step does to the areas; scale it to meet the linearised
     // changes asked for as well as one factor can (least squares, relative to the targets).
-    std::vector<double> change(regions.size(), 0);
-    for (std::size_t e = 0; e < g.node.size(); ++e) {
-      const Vec2d& d = delta[g.node[e]];
-      change[g.region[e]] += g.value[e].x * d.x + g.value[e].y * d.y;
-    }
+    regionChanges(g, delta, change);
     double fit = 0, norm = 0;
     for (std::size_t k = 0; k < regions.size(); ++k) {
       const double weight = 1.0 / (regions[k].target * regions[k].target);
-      fit += weight * change[k] * lacking[k];
+      fit += weight * change[k] * asked[k];
       norm += weight * change[k] * change[k];
     }
     const double scale = norm > 0 ? fit / norm : 0.0;
-    for (Vec2d& d : delta) d = d * scale;
-    guardedMove(mesh, delta, settings.minTriangleRatio);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+    for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale + pull[v];
+    guardedMove(mesh, delta, settings.minTriangleRatio, guard);
     ++report.iterations;
-    errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, lacking);
+    errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);
     if (errors.mean < best * (1 - kProgress)) {
       best = errors.mean;
       bestIteration = report.iterations;

@@ -11,9 +11,25 @@
 // motion; nodes on no region's boundary are then smoothed towards the mean of their
 // neighbours; then the whole motion is blended a little (damped smoothing of every node),
 // so that boundaries that share no node but face each other across a thin band of
-// triangles move together, and scaled to meet the area changes asked for. Finally every triangle is checked: where a triangle would shrink
-// below a fraction of its area or turn over, the motion of its corners is halved, round
-// after round, and stopped at last; so no step can flip a triangle.
+// triangles move together, and scaled to meet the area changes asked for. Every boundary
+// node is also pulled a little towards the midpoint of its neighbours along the boundary,
+// which the area step alone leaves ragged: a ragged boundary is long, its region far from
+// compact, and the next step makes up the area the pull costs; every other node is pulled
+// towards the centre of its neighbours, which costs no region area and gives back their
+// shape to the triangles the steps squeeze. Finally every
+// triangle is checked: where a triangle would shrink below a fraction of its area or turn
+// over, the motion of its corners is halved, round after round, and stopped at last; so no
+// step can flip a triangle.
+//
+// The regions are held to their shares: each step asks of a region its target's share of
+// the area all the regions cover at that moment. A region that cannot reach its target
+// (its triangles hold it back) then costs only its own error, not a small one for every
+// other region.
+//
+// The work on nodes, triangles and regions is spread over threads (syb::threadCount())
+// only where every result has one writer and no sum depends on the split: averaging reads
+// the motions before the sweep, the guard judges each triangle and holds back each node on
+// its own. So the result is the same for any thread count.
 
 #include <array>
 #include <vector>
@@ -42,7 +58,7 @@ struct AreaMesh {
 struct AreaRegion {
   //! The boundary, in either orientation; a node may appear more than once.
   std::vector<unsigned> cycle;
-  //! Nodes strictly inside that follow the boundary's motion.
+  //! Nodes strictly inside that follow the boundary's motion; no two regions share one.
   std::vector<unsigned> inside;
   //! The area asked for (positive).
   double target = 0;
@@ -50,7 +66,8 @@ struct AreaRegion {
 
 struct AreaSettings {
   unsigned maxIterations = 20;
-  //! The iterations stop when every region's relative area error is at most `tolerance`;
+  //! The iterations stop when every region's relative area error (against its share) is at
+  //! most `tolerance`;
   //! or when the mean error is at most `meanTolerance` and no more than `outlierShare` of
   //! the regions are off by more than `regionTolerance`; or when the mean error stops
   //! falling.
@@ -61,9 +78,16 @@ struct AreaSettings {
   //! A step may shrink a triangle to no less than this fraction of its area.
   double minTriangleRatio = 0.2;
   //! Smoothing sweeps over the nodes on no region's boundary after each step.
-  unsigned smoothingSweeps = 6;
+  unsigned smoothingSweeps = 2;
   //! Sweeps of damped smoothing over all free nodes, after which the step is rescaled.
-  unsigned blendSweeps = 6;
+  unsigned blendSweeps = 4;
+  //! How far each step pulls every boundary node towards the midpoint of its neighbours
+  //! along its cycle, as a share of the way (0 leaves the boundaries as the area step
+  //! makes them: ragged, and the regions less compact).
+  double boundarySmoothing = 0.4;
+  //! How far each step pulls every free node on no boundary towards the centre of its
+  //! neighbours, as a share of the way.
+  double interiorSmoothing = 0.5;
 };
 
 struct AreaReport {
@@ -84,8 +108,8 @@ void indexTrianglesAround(AreaMesh& mesh);
 //! cut.
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<syb::Vec2d>& delta, double minRatio);
 
-//! Iterates until every region is within the tolerance of its target or the iterations run
-//! out. Deterministic: one thread, fixed order.
+//! Iterates until every region is within the tolerance of its share or the iterations run
+//! out. The same result for any thread count.
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                          const AreaSettings& settings = {});
 

@@ -2,11 +2,13 @@
 // the boundary nodes found on the way (the outer ring), and the region polygons rebuilt
 // from them once the grid has been relaxed.
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
 
 #include "host/EdgeMapIterator.h"
+#include "host/Threads.h"
 #include "maplayout/MapLayout.h"
 
 namespace landweave {
@@ -42,11 +44,13 @@ edge firstEdgeTo(const syb::Graph* graph, node from, node to) {
 //! ring node a: the nodes passed lie outside the ring. Appends them to the outer ring
 //! (from the a side to the c side, a node repeated only when not consecutive) and the fan
 //! of triangles they make with b to the band.
-//! `fan` and `passed` are scratch buffers, reused from one ring node to the next.
+//! `fan` and `passed` are scratch buffers, reused from one ring node to the next. The
+//! lines to report are appended to `notes`, to be written in the regions' order.
 void collectAround(const syb::Graph* grid, node a, node b, node c, std::vector<node>& outer,
-                   Band& band, std::vector<node>& fan, std::vector<edge>& passed) {
+                   Band& band, std::vector<node>& fan, std::vector<edge>& passed,
+                   std::vector<const char*>& notes) {
   const edge toNext = firstEdgeTo(grid, b, c);
-  if (!toNext.isValid()) std::cout << "X_TERRIBLE" << std::endl << std::flush;
+  if (!toNext.isValid()) notes.push_back("X_TERRIBLE");
 
   fan.assign(1, c);
   passed.clear();
@@ -56,7 +60,7 @@ void collectAround(const syb::Graph* grid, node a, node b, node c, std::vector<n
   while (around.hasNext()) {
     const edge f = around.next();
     const node d = grid->opposite(f, b);
-    if (d == c) std::cout << "X_UNBEILEVEBALE :" << std::endl << std::flush;
+    if (d == c) notes.push_back("X_UNBEILEVEBALE :");
     if (d == a) break;
     passed.push_back(f);
     fan.push_back(d);
@@ -111,30 +115,62 @@ void MapLayout::buildBorderBands() {
   auto* trianglesBorder = graph->getProperty<syb::BooleanVectorProperty>("viewTrianglesBorder");
   auto* ringCoords = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords2");
   const syb::Graph* const grid = gridGraph;
-  std::vector<node> fan;
-  std::vector<edge> passed;
 
-  for (node n : treeGraph->nodes()) {
+  // Every inner node gets its entries in both tables first, so that the threads below only
+  // read the tables' structure.
+  const std::vector<node>& nodes = treeGraph->nodes();
+  struct Region {
+    const std::vector<node>* ring;
+    std::vector<node>* outer;
+    Band band;
+    std::vector<const char*> notes;
+  };
+  std::vector<node> inner;
+  std::vector<Region> regions;
+  for (node n : nodes) {
     if (treeGraph->outdeg(n) == 0) {
       if (triangles) triangles->setNodeValue(n, {});
       if (trianglesBorder) trianglesBorder->setNodeValue(n, {});
       continue;
     }
-    const std::vector<node>& ring = borderRings[n];
-    const std::size_t k = ring.size();
-    std::vector<node> outer;
-    Band band;
-    for (std::size_t i = 0; i < k; ++i)
-      collectAround(grid, ring[i], ring[(i + 1) % k], ring[(i + 2) % k], outer, band, fan, passed);
-    outerRings[n] = std::move(outer);
-    if (triangles) triangles->setNodeValue(n, positionsOf(band.corners, layout));
-    if (trianglesBorder) trianglesBorder->setNodeValue(n, band.onRing);
+    inner.push_back(n);
+    regions.push_back({&borderRings[n], &outerRings[n], {}, {}});
   }
 
-  for (node n : treeGraph->nodes()) {
-    if (treeGraph->outdeg(n) == 0) continue;
-    polygonCoords->setNodeValue(n, outerPolygon(outerRings[n], layout));
-    if (ringCoords) ringCoords->setNodeValue(n, positionsOf(borderRings[n], layout));
+  // A region's band and outer ring read the grid and its own ring only: the regions of a
+  // block are walked on several threads, and their results written on this one in node
+  // order.
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t begin = 0; begin < regions.size(); begin += kBlock) {
+    const std::size_t end = std::min(regions.size(), begin + kBlock);
+    const auto first = static_cast<long>(begin);
+    const auto last = static_cast<long>(end);
+#pragma omp parallel num_threads(syb::threadsFor(end - begin, 16))
+    {
+      std::vector<node> fan;
+      std::vector<edge> passed;
+#pragma omp for schedule(dynamic, 1)
+      for (long i = first; i < last; ++i) {
+        Region& region = regions[static_cast<std::size_t>(i)];
+        const std::vector<node>& ring = *region.ring;
+        const std::size_t k = ring.size();
+        std::vector<node> outer;
+        for (std::size_t j = 0; j < k; ++j)
+          collectAround(grid, ring[j], ring[(j + 1) % k], ring[(j + 2) % k], outer, region.band,
+                        fan, passed, region.notes);
+        *region.outer = std::move(outer);
+      }
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      const node n = inner[i];
+      Region& region = regions[i];
+      for (const char* note : region.notes) std::cout << note << std::endl << std::flush;
+      if (triangles) triangles->setNodeValue(n, positionsOf(region.band.corners, layout));
+      if (trianglesBorder) trianglesBorder->setNodeValue(n, region.band.onRing);
+      region.band = Band();
+      polygonCoords->setNodeValue(n, outerPolygon(*region.outer, layout));
+      if (ringCoords) ringCoords->setNodeValue(n, positionsOf(*region.ring, layout));
+    }
   }
 }
 

@@ -13,7 +13,6 @@
 #include <map>
 #include <vector>
 
-#include "host/EdgeMapIterator.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
 
@@ -74,14 +73,22 @@ struct RingContext {
   //! that deeper rings split before is placed from the exact position of the deeper one,
   //! so that rounding does not pile up along an edge that carries many rings.
   std::vector<ExactPoint>* exactPositions;
+  //! By node id, the entry of each ring node in `splits`; kNoSplit for other nodes, and
+  //! past the end for nodes made after the last ring node.
+  std::vector<std::uint32_t>* splitOf;
 };
 
-//! The entry of ring node n in `splits` (ids grow in creation order), else kNoSplit.
-std::uint32_t splitIndexOf(const std::vector<RingSplit>& splits, node n) {
-  const auto it = std::lower_bound(splits.begin(), splits.end(), n,
-                                   [](const RingSplit& s, node m) { return s.ring.id < m.id; });
-  if (it == splits.end() || it->ring != n) return RingSplit::kNoSplit;
-  return static_cast<std::uint32_t>(it - splits.begin());
+//! The entry of ring node n in `splits`, else kNoSplit.
+std::uint32_t splitIndexOf(const RingContext& ctx, node n) {
+  return n.id < ctx.splitOf->size() ? (*ctx.splitOf)[n.id] : RingSplit::kNoSplit;
+}
+
+//! Records that ring node n has entry `index` in `splits`.
+void recordSplit(const RingContext& ctx, node n, std::size_t index) {
+  std::vector<std::uint32_t>& splitOf = *ctx.splitOf;
+  if (n.id >= splitOf.size())
+    splitOf.resize(std::max<std::size_t>(n.id + 1, splitOf.size() * 3 / 2), RingSplit::kNoSplit);
+  splitOf[n.id] = static_cast<std::uint32_t>(index);
 }
 
 //! Splits every edge around corner t that lies between the polygon side back to v and the
@@ -100,11 +107,18 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     return false;
   }
   // Counter-clockwise from the side towards v, the edges up to the side towards w point
-  // into the region.
-  syb::StableIterator<edge> sweep(new syb::EdgeMapIterator(grid, h, t));
-  int remaining = static_cast<int>(grid->deg(t));
-  while (sweep.hasNext()) {
-    const edge split = sweep.next();
+  // into the region: t's edges from the one after h on, once round. Each step replaces
+  // only the edge it reads, so the later ones are read as they were.
+  const std::size_t k = aroundT.size();
+  std::size_t from = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    if (aroundT[j] != h) continue;
+    from = j + 1 == k ? 0 : j + 1;
+    break;
+  }
+  int remaining = static_cast<int>(k);
+  for (std::size_t step = 0; step < k; ++step) {
+    const edge split = aroundT[(from + step) % k];
     --remaining;
     const node far = grid->opposite(split, t);
     if (far == v)
@@ -116,13 +130,14 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
 
     const node o = grid->addNode();
     ringNodes.push_back(o);
-    RingSplit record{o, t, far, splitIndexOf(*ctx.splits, far), ctx.depth};
+    RingSplit record{o, t, far, splitIndexOf(ctx, far), ctx.depth};
     const ExactPoint farPos = record.farSplit == RingSplit::kNoSplit
                                   ? exact(ctx.layout->getNodeValue(far))
                                   : (*ctx.exactPositions)[record.farSplit];
     const ExactPoint position =
         splitPoint(ctx.layout->getNodeValue(t), farPos, record.fraction());
     ctx.layout->setNodeValue(o, rounded(position));
+    recordSplit(ctx, o, ctx.splits->size());
     ctx.splits->push_back(record);
     ctx.exactPositions->push_back(position);
     grid->incidentEdges(far, aroundFar);
@@ -153,6 +168,9 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
   std::vector<double> depths;
   std::vector<ExactPoint> exactPositions = ringPositions(
       ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
+  std::vector<std::uint32_t> splitOf(graph->nodeIdBound(), RingSplit::kNoSplit);
+  for (std::size_t k = 0; k < ringSplits.size(); ++k)
+    splitOf[ringSplits[k].ring.id] = static_cast<std::uint32_t>(k);
 
   auto ringOf = [&](node current, double d) {
     const std::vector<node> corners =
@@ -160,7 +178,7 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     if (corners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
 
     const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(d), &ringSplits,
-                          &exactPositions};
+                          &exactPositions, &splitOf};
     const std::size_t count = corners.size();
     std::vector<node> ringNodes;
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies

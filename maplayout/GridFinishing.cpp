@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -123,13 +124,30 @@ void MapLayout::closeHull() {
   for (node n : nodes) points.push_back(layout->getNodeValue(n));
   const std::vector<unsigned> hull = syb::convexHull(points);
   auto* labels = graph->getProperty<syb::StringProperty>("viewLabel");
+  // The hull nodes that get a new edge, each once, in the order of the grid's nodes.
+  std::vector<char> joined(graph->nodeIdBound(), 0);
   for (std::size_t k = 0; k < hull.size(); ++k) {
     const node a = nodes[hull[k]];
     const node b = nodes[hull[(k + 1) % hull.size()]];
     labels->setNodeValue(a, std::to_string(k));
-    if (a != b && !gridGraph->existEdge(a, b, false).isValid()) gridGraph->addEdge(a, b);
+    if (a != b && !gridGraph->existEdge(a, b, false).isValid()) {
+      gridGraph->addEdge(a, b);
+      joined[a.id] = joined[b.id] = 1;
+    }
   }
-  layout->computeEmbedding(gridGraph);
+  // The grid comes here embedded. With finite positions every node is in order then, and
+  // stays so until its edges change: only the ends of the new edges need embedding again.
+  const bool finite = std::all_of(points.begin(), points.end(), [](const Coord& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  });
+  if (finite) {
+    std::vector<node> ends;
+    for (node n : nodes)
+      if (joined[n.id]) ends.push_back(n);
+    layout->computeEmbedding(ends, gridGraph);
+  } else {
+    layout->computeEmbedding(gridGraph);
+  }
   std::cerr << "ok ...";
 }
 

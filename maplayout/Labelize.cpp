@@ -108,7 +108,8 @@ struct RegionGraph {
     for (std::size_t k = 1; k <= chain.size(); ++k)
       g->addEdge(chain[k - 1], chain[k % chain.size()]);
 
-    syb::VoronoiGridBuilder::computeVoronoiDiagram(g);
+    // Nothing reads the node types of a region graph.
+    syb::VoronoiGridBuilder::computeVoronoiDiagram(g, false);
     gridClean(g);
     // Only the skeleton inside the polygon stays beside the outline.
     std::vector<syb::node> skeleton;

@@ -64,8 +64,10 @@ void embedAroundNewNodes(const syb::LayoutProperty* layout, Graph* grid, unsigne
     marked[n.id] = true;
     for (node m : grid->inOutNodes(n)) marked[m.id] = true;
   }
+  std::vector<node> around;
   for (node n : nodes)
-    if (marked[n.id]) layout->computeEmbedding(n, grid);
+    if (marked[n.id]) around.push_back(n);
+  layout->computeEmbedding(around, grid);
 }
 
 //! One more than the largest node id the position index holds (0 when it is empty): the

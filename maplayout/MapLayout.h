@@ -136,6 +136,9 @@ class MapLayout : public syb::Algorithm {
   void placeRingNodes();
   //! Adds chords inside the grid's bounded faces until they are triangles.
   void triangulate();
+  //! triangulate's passes over the nodes of `work` (ascending ids off the border) for a
+  //! grid whose positions are all finite and whose nodes are all embedded.
+  void triangulateEmbedded(std::vector<unsigned> work, const std::vector<char>& onBorder);
   //! Label paths of every region with more than five polygon points.
   void labelize();
   //! Removes the grid and the two working subgraphs from the input graph.

@@ -12,10 +12,12 @@
 // union is made of take back such triangles: the one across a chord of the cell whose
 // third corner is a ring node, and so on beyond its sides.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
 
+#include "host/Threads.h"
 #include "maplayout/MapLayout.h"
 #include "maplayout/TreeWalk.h"
 #include "tools/AdjustPolygon.h"
@@ -53,11 +55,40 @@ edge edgeBetween(const syb::Graph* graph, node y, node z) {
 
 void MapLayout::dfsMerging(syb::Graph* tree, node n) {
   auto* polygons = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords");
+  const auto polygonOf = [&](node c) -> const std::vector<syb::Coord>& {
+    return polygons->getNodeValue(c);
+  };
+  if (syb::threadCount() <= 1) {
+    postOrder(tree, n, [&](node v, unsigned) {
+      if (tree->outdeg(v) == 0) return;
+      polygons->setNodeValue(v, unionOfChildren(tree, v, polygonOf));
+    });
+    return;
+  }
+  // A union reads its children's polygons only, so the inner nodes of one height (the
+  // longest way down to a leaf) are merged together on several threads once the lower
+  // heights are written; each is written afterwards, in walk order, on this thread.
+  std::vector<unsigned> height(tree->nodeIdBound(), 0);
+  std::vector<std::vector<node>> byHeight;
   postOrder(tree, n, [&](node v, unsigned) {
     if (tree->outdeg(v) == 0) return;
-    polygons->setNodeValue(
-        v, unionOfChildren(tree, v, [&](node c) { return polygons->getNodeValue(c); }));
+    unsigned h = 0;
+    for (node c : syb::range(tree->getOutNodes(v))) h = std::max(h, height[c.id]);
+    height[v.id] = ++h;
+    if (byHeight.size() < h) byHeight.resize(h);
+    byHeight[h - 1].push_back(v);
   });
+  std::vector<std::vector<syb::Coord>> unions;
+  for (const std::vector<node>& level : byHeight) {
+    unions.assign(level.size(), {});
+    const auto count = static_cast<long>(level.size());
+#pragma omp parallel for num_threads(syb::threadCount()) schedule(dynamic, 1) if (count > 1)
+    for (long i = 0; i < count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      unions[k] = unionOfChildren(tree, level[k], polygonOf);
+    }
+    for (std::size_t k = 0; k < level.size(); ++k) polygons->setNodeValue(level[k], unions[k]);
+  }
 }
 
 std::vector<node> MapLayout::cellWithGaps(node site) const {

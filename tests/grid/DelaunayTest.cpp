@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "grid/Delaunay.h"
@@ -188,6 +189,40 @@ TEST(RunTriangle, RandomSitesGiveTheDelaunayTriangulation) {
     runTriangle(sites, triangles);
     expectDelaunay(sites, triangles);
   }
+}
+
+// Calls on sites at distinct positions run together; a call with sites at one position
+// runs alone, since which of them Triangle keeps depends on the pivots it draws. Either
+// way every call gives what it gives on a single thread.
+TEST(RunTriangle, CallsFromSeveralThreadsGiveTheTrianglesOfACallAlone) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> u(0, 100);
+  std::vector<std::vector<Coord>> inputs(24);
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    std::vector<Coord>& sites = inputs[k];
+    for (int i = 0; i < 400; ++i) sites.emplace_back(u(rng), u(rng));
+    // Every third input repeats some of its sites, at later places.
+    if (k % 3 == 0)
+      for (int i = 0; i < 40; ++i) sites.push_back(sites[static_cast<std::size_t>(i * 7)]);
+  }
+  std::vector<Triangles> alone(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) runTriangle(inputs[k], alone[k]);
+
+  constexpr std::size_t kThreads = 8;
+  std::vector<std::vector<Triangles>> together(kThreads, std::vector<Triangles>(inputs.size()));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      // Each thread starts at another input, so that different calls overlap.
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::size_t k = (i + 3 * t) % inputs.size();
+        runTriangle(inputs[k], together[t][k]);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < kThreads; ++t)
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      EXPECT_EQ(together[t][k], alone[k]) << "thread " << t << ", input " << k;
 }
 
 #if defined(__x86_64__) || defined(__i386__)

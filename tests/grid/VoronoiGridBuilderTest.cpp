@@ -83,6 +83,24 @@ TEST(ComputeVoronoiDiagram, CocircularSquareGivesCoincidentVerticesThatCleaningF
   }
 }
 
+TEST(ComputeVoronoiDiagram, WithoutTypesGivesTheSameGridAndNoNodetype) {
+  const std::vector<Coord> points = {{0, 0}, {4, 0}, {0, 2}, {5, 4}, {2, 7}, {-3, 3}};
+  Sites marked(points);
+  Sites plain(points);
+  VoronoiGridBuilder::computeVoronoiDiagram(marked.graph.get());
+  VoronoiGridBuilder::computeVoronoiDiagram(plain.graph.get(), false);
+  EXPECT_FALSE(plain.graph->existProperty("nodetype"));
+  ASSERT_EQ(plain.graph->numberOfNodes(), marked.graph->numberOfNodes());
+  ASSERT_GT(plain.vertices().size(), 1u);
+  for (std::size_t k = 0; k < plain.graph->nodes().size(); ++k)
+    EXPECT_TRUE(exactlyEqual(plain.layout->getNodeValue(plain.graph->nodes()[k]),
+                             marked.layout->getNodeValue(marked.graph->nodes()[k])));
+  ASSERT_EQ(plain.graph->numberOfEdges(), marked.graph->numberOfEdges());
+  for (std::size_t k = 0; k < plain.graph->edges().size(); ++k)
+    EXPECT_EQ(plain.graph->ends(plain.graph->edges()[k]),
+              marked.graph->ends(marked.graph->edges()[k]));
+}
+
 TEST(ComputeVoronoiDiagram, FewerThanThreeSitesAddNothing) {
   for (unsigned count : {0u, 1u, 2u}) {
     std::vector<Coord> points;

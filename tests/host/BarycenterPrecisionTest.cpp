@@ -2,8 +2,8 @@
 // factorisation of the same system in double precision, assembled here from the edges.
 // Every moved position must lie within 1e-4 of its local edge length (the mean length of
 // its edges in the exact solution) of the exact position, give or take the rounding to
-// single precision; and the result must not depend on the number of threads (the larger
-// lattice has enough unknowns for the solve to split its loops).
+// single precision; and the result must not depend on the number of threads (one lattice
+// has enough unknowns for the solve to split all its fine loops).
 
 #include <gtest/gtest.h>
 
@@ -177,6 +177,21 @@ TEST_P(RelaxationPrecision, OneThreadAndFourGiveTheSameBits) {
   ASSERT_EQ(one.size(), four.size());
   for (std::size_t i = 0; i < one.size(); ++i)
     ASSERT_TRUE(exactlyEqual(one[i], four[i])) << "node " << i << " of " << grid.name;
+}
+
+TEST(RelaxationThreads, ALatticeLargeEnoughToSplitEveryFineLoopGivesTheSameBits) {
+  // Over 200,000 unknowns: the finest level's sweeps, products and sums split over four
+  // threads, the coarse ones over fewer.
+  const Grid grid = lattice(460, 0.7f, 4);
+  const std::vector<Coord> one = relax(grid, 1);
+  const std::vector<Coord> four = relax(grid, 4);
+  ASSERT_EQ(one.size(), four.size());
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    ASSERT_TRUE(exactlyEqual(one[i], four[i])) << "node " << i;
+    moved += !exactlyEqual(one[i], grid.start[i]);
+  }
+  EXPECT_GT(moved, one.size() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, RelaxationPrecision,

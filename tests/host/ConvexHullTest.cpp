@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/ConvexHull.h"
+#include "host/Threads.h"
 
 namespace syb {
 namespace {
@@ -125,6 +126,39 @@ TEST(ConvexHull, RandomCloudsGiveTheStrictlyConvexHullOfAllPoints) {
     }
     EXPECT_EQ(h, extreme) << "round " << round;
   }
+}
+
+// Enough points for the sort to be split over threads: a square's corners, each given
+// again later (the first index stands for the copies), points on its sides, and a cloud
+// inside that repeats some of its positions. The hull is the four corners on any count.
+TEST(ConvexHull, LargeSetsGetOneHullOnAnyThreadCount) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> inside(-0.999f, 0.999f);
+  std::vector<Coord> points;
+  for (int k = 0; k < 400000; ++k) {
+    const float a = inside(random);
+    points.emplace_back(a, inside(random));
+    if (k % 1000 == 0) points.emplace_back(a, 1.0f);  // on the top side
+    if (k % 500 == 0) points.push_back(points[points.size() / 2]);
+    if (k == 1000) {
+      for (const Coord& corner : {Coord(1, 1), Coord(-1, 1), Coord(-1, -1), Coord(1, -1)})
+        points.push_back(corner);
+    }
+  }
+  const unsigned firstCorner = [&] {
+    for (unsigned i = 0; i < points.size(); ++i)
+      if (points[i].x == 1 && points[i].y == 1) return i;
+    return 0u;
+  }();
+  for (const Coord& corner : {Coord(1, 1), Coord(-1, 1), Coord(-1, -1), Coord(1, -1)})
+    points.push_back(corner);
+  // Counter-clockwise from the lowest, leftmost corner (-1, -1).
+  const Indices expected = {firstCorner + 2, firstCorner + 3, firstCorner, firstCorner + 1};
+  for (unsigned threads : {1u, 3u, 8u}) {
+    setThreadCount(threads);
+    EXPECT_EQ(convexHull(points), expected) << threads << " threads";
+  }
+  setThreadCount(0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/Graph.h"
 #include "host/PlanarityTest.h"
 #include "host/Property.h"
+#include "host/Threads.h"
 #include "support/EdgeListGraph.h"
 
 namespace syb {
@@ -167,6 +168,40 @@ TEST(IsPlanarEmbedding, DrawnTriangulatedLatticeIsPlanar) {
   Map lattice(side * side, edges);
   lattice.draw(positions);
   EXPECT_TRUE(lattice.planar());
+}
+
+// Big enough for the test to be split over threads: two drawn lattices side by side, then
+// isolated nodes. Every count (faces, components with edges, isolated nodes) enters the
+// answer, so a miscount on any thread count turns the planar map into a non-planar one.
+TEST(IsPlanarEmbedding, LargeMapsGetOneAnswerOnAnyThreadCount) {
+  const unsigned side = 300;
+  const unsigned isolated = 5;
+  Pairs edges;
+  std::vector<Coord> positions;
+  for (unsigned copy = 0; copy < 2; ++copy)
+    for (unsigned i = 0; i < side; ++i)
+      for (unsigned j = 0; j < side; ++j) {
+        const unsigned v = copy * side * side + i * side + j;
+        positions.emplace_back(float(j + copy * 2 * side), float(i));
+        if (j + 1 < side) edges.emplace_back(v, v + 1);
+        if (i + 1 < side) edges.emplace_back(v, v + side);
+        if (i + 1 < side && j + 1 < side) edges.emplace_back(v + side + 1, v);
+      }
+  for (unsigned k = 0; k < isolated; ++k) positions.emplace_back(-10.0f - float(k), -10.0f);
+  Map map(2 * side * side + isolated, edges);
+  map.draw(positions);
+  const node inner = map.n[side * side / 2 + side / 2];
+  const std::vector<edge> drawn = map.g->incidentEdges(inner);
+  for (unsigned threads : {1u, 2u, 8u}) {
+    setThreadCount(threads);
+    map.g->setEdgeOrder(inner, drawn);
+    EXPECT_TRUE(map.planar()) << threads << " threads";
+    std::vector<edge> swapped = drawn;
+    std::swap(swapped[0], swapped[1]);
+    map.g->setEdgeOrder(inner, swapped);
+    EXPECT_FALSE(map.planar()) << threads << " threads";
+  }
+  setThreadCount(0);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+
+#include "host/Threads.h"
 
 namespace landweave {
 namespace {
@@ -92,6 +95,24 @@ AreaMesh squareGrid(unsigned n) {
   return mesh;
 }
 
+TEST(GuardedMove, NoRandomStepLeavesATriangleBelowTheShareOfItsArea) {
+  // Steps of up to three squares in any direction, each node its own: most triangles would
+  // turn over, and the corners of one are held back by different triangles by different
+  // amounts.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    AreaMesh mesh = squareGrid(30);
+    std::vector<double> before;
+    for (const auto& t : mesh.triangles) before.push_back(triangleArea(mesh, t));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> step(-3, 3);
+    std::vector<Vec2d> delta(mesh.positions.size());
+    for (Vec2d& d : delta) d = {step(random), step(random)};
+    EXPECT_GT(guardedMove(mesh, delta, 0.2), 0u);
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
+      ASSERT_GE(triangleArea(mesh, mesh.triangles[t]), 0.2 * before[t]) << seed << " " << t;
+  }
+}
+
 //! The cycle around the block of squares [x0, x1] x [y0, y1] and the nodes inside it.
 AreaRegion block(unsigned n, unsigned x0, unsigned x1, unsigned y0, unsigned y1, double target) {
   const auto id = [n](unsigned x, unsigned y) { return y * (n + 1) + x; };
@@ -141,6 +162,84 @@ TEST(EqualiseAreas, RegionsAtTheirTargetsStayWhereTheyAre) {
     EXPECT_EQ(mesh.positions[v].x, before.positions[v].x);
     EXPECT_EQ(mesh.positions[v].y, before.positions[v].y);
   }
+}
+
+TEST(EqualiseAreas, ARegionHeldInPlaceDoesNotKeepTheOthersFromTheirShares) {
+  // The first block's boundary is fixed, so it keeps its 16 while asked for 32. Measured by
+  // shares, the other two still reach 1 : 3 of what is left: had they been held to their
+  // own targets, the total would fall short of the targets' sum and every share would be off.
+  const unsigned n = 14;
+  AreaMesh mesh = squareGrid(n);
+  std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 5, 32), block(n, 5, 9, 1, 5, 8),
+                                     block(n, 9, 13, 1, 5, 24)};
+  for (unsigned v : regions[0].cycle) mesh.fixed[v] = 1;
+  equaliseAreas(mesh, regions);
+  std::vector<double> areas;
+  double total = 0, targets = 0;
+  for (const AreaRegion& region : regions) {
+    areas.push_back(std::abs(signedArea(mesh.positions, region.cycle)));
+    total += areas.back();
+    targets += region.target;
+  }
+  EXPECT_EQ(areas[0], 16.0);
+  for (std::size_t k = 1; k < regions.size(); ++k) {
+    const double share = regions[k].target / targets;
+    EXPECT_NEAR(areas[k] / total / share, 1.0, AreaSettings().regionTolerance) << k;
+  }
+}
+
+double perimeter(const AreaMesh& mesh, const std::vector<unsigned>& cycle) {
+  double length = 0;
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    const Vec2d d = mesh.positions[cycle[(i + 1) % cycle.size()]] - mesh.positions[cycle[i]];
+    length += std::hypot(d.x, d.y);
+  }
+  return length;
+}
+
+TEST(EqualiseAreas, PullingTheBoundariesStraightKeepsTheRegionsCompactAtTheirShares) {
+  // Two blocks of 6 x 6 squares asked for 1 : 5: the area step alone pushes the shared
+  // side into a ragged line; the pull along the boundaries keeps it short.
+  const unsigned n = 14;
+  const std::vector<AreaRegion> regions = {block(n, 1, 7, 1, 7, 12), block(n, 7, 13, 1, 7, 60)};
+  std::vector<double> lengths;
+  for (double pull : {0.0, AreaSettings().boundarySmoothing}) {
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.boundarySmoothing = pull;
+    const AreaReport report = equaliseAreas(mesh, regions, settings);
+    EXPECT_LE(report.maxError, settings.regionTolerance) << pull;
+    lengths.push_back(perimeter(mesh, regions[0].cycle) + perimeter(mesh, regions[1].cycle));
+    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+  }
+  EXPECT_LT(lengths[1], 0.98 * lengths[0]);
+}
+
+TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
+  // Big enough that the node, triangle and region loops are split over several threads.
+  const unsigned n = 220, side = 20;
+  std::vector<AreaRegion> regions;
+  for (unsigned y = 0; y + side <= n - 2; y += side)
+    for (unsigned x = 0; x + side <= n - 2; x += side) {
+      const double weight = 1 + double((x / side * 7 + y / side * 3) % 5);
+      regions.push_back(block(n, x + 1, x + 1 + side, y + 1, y + 1 + side, weight * side * side));
+    }
+  std::vector<std::vector<Vec2d>> results;
+  for (unsigned threads : {1u, 2u, 5u}) {
+    syb::setThreadCount(threads);
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.maxIterations = 3;
+    equaliseAreas(mesh, regions, settings);
+    results.push_back(mesh.positions);
+  }
+  syb::setThreadCount(0);
+  ASSERT_GT(std::abs(results[0][(n + 1) * (side + 1) + side + 1].x - double(side + 1)), 0.0);
+  for (std::size_t r = 1; r < results.size(); ++r)
+    for (std::size_t v = 0; v < results[0].size(); ++v) {
+      ASSERT_EQ(results[r][v].x, results[0][v].x) << v;
+      ASSERT_EQ(results[r][v].y, results[0][v].y) << v;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -202,6 +203,101 @@ TEST(Triangulate, LatticeEndsWithEveryInteriorCornerClosedAndNoDoubleEdge) {
   }
   std::set<std::pair<node, node>> pairs;
   for (auto [s, t] : f.ends()) EXPECT_TRUE(pairs.insert(std::minmax(s, t)).second);
+}
+
+//! The chords as the passes made them before they kept their own neighbour lists: each
+//! chord's ends, and the corner's node, embedded through the grid as soon as it is added.
+void referenceTriangulate(GridFixture& f) {
+  syb::Graph* grid = f.grid();
+  syb::LayoutProperty* layout = f.layout->layout;
+  std::set<node> border;
+  for (edge e : findContours(grid)) {
+    border.insert(grid->source(e));
+    border.insert(grid->target(e));
+  }
+  std::set<unsigned> work;
+  for (node n : grid->nodes())
+    if (!border.count(n)) work.insert(n.id);
+  while (!work.empty()) {
+    std::set<unsigned> next;
+    bool chordAdded = false;
+    for (unsigned id : work) {
+      const node v(id);
+      const std::vector<edge> around = grid->incidentEdges(v);
+      const syb::Coord& p = layout->getNodeValue(v);
+      for (std::size_t i = 0; i < around.size(); ++i) {
+        const node y = grid->opposite(around[i], v);
+        const node z = grid->opposite(around[(i + 1) % around.size()], v);
+        if (f.joined(y, z)) continue;
+        const syb::Coord a = layout->getNodeValue(y) - p;
+        const syb::Coord b = layout->getNodeValue(z) - p;
+        const syb::Coord ua = a / a.norm();
+        const syb::Coord ub = b / b.norm();
+        if (ua.x * ub.y - ua.y * ub.x < 0.01f) {
+          next.insert(id);
+          continue;
+        }
+        grid->addEdge(y, z);
+        layout->computeEmbedding(y, grid);
+        layout->computeEmbedding(z, grid);
+        layout->computeEmbedding(v, grid);
+        chordAdded = true;
+        if (!border.count(y)) next.insert(y.id);
+        if (!border.count(z)) next.insert(z.id);
+      }
+    }
+    if (!chordAdded) break;
+    work.swap(next);
+  }
+}
+
+//! A jittered square lattice with diagonals, a share of its edges left out so that many
+//! faces have four to eight corners, some nodes on one position, and embedded.
+void buildHoledLattice(GridFixture& f, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+  std::bernoulli_distribution keep(0.55);
+  constexpr int kSide = 24;
+  std::vector<node> at;
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) {
+      // Every seventh node of a row shares the position of the one before: the angles
+      // towards them tie.
+      const bool twin = i % 7 == 6 && j % 3 == 1;
+      const syb::Coord last = at.empty() ? syb::Coord() : f.layout->layout->getNodeValue(at.back());
+      at.push_back(twin ? f.gridNode(last.x, last.y)
+                        : f.gridNode(static_cast<float>(i) + jitter(random),
+                                     static_cast<float>(j) + jitter(random)));
+    }
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) {
+      const node v = at[j * kSide + i];
+      const bool rim = i == 0 || j == 0 || i + 1 == kSide || j + 1 == kSide;
+      if (i + 1 < kSide && (rim || keep(random))) f.link(v, at[j * kSide + i + 1]);
+      if (j + 1 < kSide && (rim || keep(random))) f.link(v, at[(j + 1) * kSide + i]);
+      if (i + 1 < kSide && j + 1 < kSide && keep(random)) f.link(v, at[(j + 1) * kSide + i + 1]);
+    }
+  f.embed();
+}
+
+TEST(Triangulate, ChordsAndEdgeOrdersMatchEmbeddingAfterEveryChord) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    GridFixture fast;
+    GridFixture reference;
+    buildHoledLattice(fast, seed);
+    buildHoledLattice(reference, seed);
+    const unsigned before = fast.grid()->numberOfEdges();
+    {
+      CaptureStream out(std::cout);
+      fast.layout->triangulate();
+      referenceTriangulate(reference);
+    }
+    ASSERT_GT(fast.grid()->numberOfEdges(), before) << seed;
+    EXPECT_EQ(fast.ends(), reference.ends()) << seed;
+    for (node n : reference.grid()->nodes())
+      EXPECT_EQ(fast.grid()->incidentEdges(n), reference.grid()->incidentEdges(n))
+          << "seed " << seed << ", node " << n.id;
+  }
 }
 
 }  // namespace
