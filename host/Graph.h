@@ -80,8 +80,9 @@ class Graph {
   //! above the largest live one (the ends of those deleted edges, their property values and
   //! those of such deleted nodes: they read as the defaults afterwards). Changes nothing
   //! the graphs show; like any change, it invalidates references to their element lists
-  //! and adjacency. Phases call it before a step that needs much memory of its own, and
-  //! after deleting most of a graph.
+  //! and adjacency. The first nodes() or edges() after it rebuilds the list, which is a
+  //! change of storage: read it once before spreading reads over threads. Phases call it
+  //! before a step that needs much memory of its own, and after deleting most of a graph.
   void compactStorage();
   //! Adds an edge of the parent graph; both ends must already be elements of this graph.
   void addEdge(edge e);

@@ -80,28 +80,12 @@ struct RingContext {
   syb::Graph* grid;
   syb::LayoutProperty* layout;
   std::uint32_t depth;  //!< a ring node lies at (depth + 1) / (depth + 2) from the corner
-  std::vector<RingSplit>* splits;
+  RingSplits* splits;
   //! The exact positions of the ring nodes, parallel to `splits`: a ring node on an edge
   //! that deeper rings split before is placed from the exact position of the deeper one,
   //! so that rounding does not pile up along an edge that carries many rings.
   std::vector<ExactPoint>* exactPositions;
-  //! By node id, the entry of each ring node in `splits`; kNoSplit for other nodes, and
-  //! past the end for nodes made after the last ring node.
-  std::vector<std::uint32_t>* splitOf;
 };
-
-//! The entry of ring node n in `splits`, else kNoSplit.
-std::uint32_t splitIndexOf(const RingContext& ctx, node n) {
-  return n.id < ctx.splitOf->size() ? (*ctx.splitOf)[n.id] : RingSplit::kNoSplit;
-}
-
-//! Records that ring node n has entry `index` in `splits`.
-void recordSplit(const RingContext& ctx, node n, std::size_t index) {
-  std::vector<std::uint32_t>& splitOf = *ctx.splitOf;
-  if (n.id >= splitOf.size())
-    splitOf.resize(std::max<std::size_t>(n.id + 1, splitOf.size() * 3 / 2), RingSplit::kNoSplit);
-  splitOf[n.id] = static_cast<std::uint32_t>(index);
-}
 
 //! Splits every edge around corner t that lies between the polygon side back to v and the
 //! side on to w, appending the new ring nodes to `ringNodes`. The new edges take the split
@@ -142,14 +126,13 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
 
     const node o = grid->addNode();
     ringNodes.push_back(o);
-    RingSplit record{o, t, far, splitIndexOf(ctx, far), ctx.depth};
+    RingSplit record{o, t, far, ctx.splits->indexOf(far), ctx.depth};
     const ExactPoint farPos = record.farSplit == RingSplit::kNoSplit
                                   ? exact(ctx.layout->getNodeValue(far))
                                   : (*ctx.exactPositions)[record.farSplit];
     const ExactPoint position =
         splitPoint(ctx.layout->getNodeValue(t), farPos, record.fraction());
     ctx.layout->setNodeValue(o, rounded(position));
-    recordSplit(ctx, o, ctx.splits->size());
     ctx.splits->push_back(record);
     ctx.exactPositions->push_back(position);
     grid->incidentEdges(far, aroundFar);
@@ -212,11 +195,6 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
       ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
   exactPositions.reserve(exactPositions.size() + maxSplits);
   ringSplits.reserve(ringSplits.size() + maxSplits);
-  std::vector<std::uint32_t> splitOf;
-  splitOf.reserve(graph->nodeIdBound() + maxSplits);
-  splitOf.assign(graph->nodeIdBound(), RingSplit::kNoSplit);
-  for (std::size_t k = 0; k < ringSplits.size(); ++k)
-    splitOf[ringSplits[k].ring.id] = static_cast<std::uint32_t>(k);
 
   std::vector<node> ringNodes;
   for (std::size_t r = 0; r < ringed.size(); ++r) {
@@ -226,7 +204,7 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     if (ringCorners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
 
     const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
-                          &ringSplits, &exactPositions, &splitOf};
+                          &ringSplits, &exactPositions};
     const std::size_t cornerCount = ringCorners.size();
     ringNodes.clear();
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies

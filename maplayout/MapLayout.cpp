@@ -308,8 +308,10 @@ void MapLayout::finishGrid() {
   std::cout << "triangulate grid : " << std::flush;
   if (!syb::PlanarityTest::isPlanarEmbedding(g))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
-  // The element lists the test read would otherwise grow with every chord.
+  // The element lists the test read would otherwise grow with every chord. The test's
+  // tables and the lists go back to the system before the chords' lists are built.
   g->compactStorage();
+  returnFreeMemory();
   firstChord_ = gridGraph->edgeIdBound();
   triangulate();
   // closeHull embedded the whole grid and every chord re-embeds both its ends, so with

@@ -173,7 +173,7 @@ class MapLayout : public syb::Algorithm {
   std::map<syb::node, std::vector<syb::node>> borderRings;
   std::map<syb::node, std::vector<syb::node>> outerRings;
   //! Every ring node made by dfsExpand, in creation order, with the edge it split.
-  std::vector<RingSplit> ringSplits;
+  RingSplits ringSplits;
   syb::LayoutProperty* layout = nullptr;
   syb::CoordVectorProperty* polygonCoords = nullptr;
   syb::Graph* treeGraph = nullptr;

@@ -33,11 +33,11 @@ constexpr double kFewRings = 5;
 
 //! The index of the edge that each split lies on. A split whose far end is a ring node made
 //! from the same corner cut the edge between the corner and that node: the same edge.
-std::vector<std::uint32_t> edgeOfSplits(const std::vector<RingSplit>& splits) {
+std::vector<std::uint32_t> edgeOfSplits(const RingSplits& splits) {
   std::vector<std::uint32_t> edgeOf(splits.size());
   std::uint32_t edges = 0;
   for (std::size_t i = 0; i < splits.size(); ++i) {
-    const RingSplit& split = splits[i];
+    const RingSplit split = splits[i];
     const bool sameEdge =
         split.farSplit != RingSplit::kNoSplit && splits[split.farSplit].corner == split.corner;
     edgeOf[i] = sameEdge ? edgeOf[split.farSplit] : edges++;
@@ -66,7 +66,7 @@ void MapLayout::placeRingNodes() {
 
   std::vector<bool> pulled(ringsOnEdge.size(), false);
   for (std::size_t i = 0; i < count; ++i) {
-    const RingSplit& split = ringSplits[i];
+    const RingSplit split = ringSplits[i];
     const ExactPoint relaxedFar = position(split.far);
     const ExactPoint straightFar =
         split.farSplit != RingSplit::kNoSplit ? straight[split.farSplit] : relaxedFar;
@@ -80,7 +80,7 @@ void MapLayout::placeRingNodes() {
   // another edge is taken where it ends up.
   std::vector<ExactPoint> onEdge(count), placed(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const RingSplit& split = ringSplits[i];
+    const RingSplit split = ringSplits[i];
     const ExactPoint relaxed = position(split.ring);
     ExactPoint far = position(split.far);
     if (split.farSplit != RingSplit::kNoSplit)
