@@ -27,10 +27,12 @@ constexpr double kRingNodesPerOutline = 14;
 constexpr double kOutlinePower = 0.63;
 constexpr double kRingNodesPerTreeNode = 4;
 
-// Peak memory of the optimised program on those runs: 670 to 810 bytes per grid node, the
-// curve's points while it is built, and what any run takes. To be measured again (bench/run
-// prints the peak) whenever the layout's memory per node changes.
-constexpr double kBytesPerGridNode = 850;
+// Peak memory of the optimised program on those runs: 250 to 300 bytes per grid node, about
+// 600 with the glyph data, the curve's points while it is built, and what any run takes. To
+// be measured again (bench/run prints both peaks) whenever the layout's memory per node
+// changes.
+constexpr double kBytesPerGridNode = 330;
+constexpr double kBytesPerGridNodeWithGlyphData = 650;
 constexpr double kBytesPerCurvePoint = 100;
 constexpr double kBytesPerRun = 64.0 * 1024 * 1024;
 
@@ -63,7 +65,7 @@ std::string count(double value) {
 
 }  // namespace
 
-GridEstimate estimateGrid(const TreeData& tree, int discretisation) {
+GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData) {
   const TreeOrder order = orderTree(tree);
   const std::size_t count = tree.records.size();
   std::vector<bool> inner(count, false);
@@ -102,7 +104,9 @@ GridEstimate estimateGrid(const TreeData& tree, int discretisation) {
   estimate.gridNodes = kGridNodesPerSite * (sites + fillerNodes(estimate.sites, estimate.level)) +
                        kRingNodesPerOutline * outlines +
                        kRingNodesPerTreeNode * static_cast<double>(count);
-  estimate.bytes = kBytesPerRun + kBytesPerGridNode * estimate.gridNodes +
+  estimate.bytes = kBytesPerRun +
+                   (glyphData ? kBytesPerGridNodeWithGlyphData : kBytesPerGridNode) *
+                       estimate.gridNodes +
                    kBytesPerCurvePoint * estimate.curvePoints;
   return estimate;
 }

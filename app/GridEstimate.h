@@ -19,8 +19,9 @@ struct GridEstimate {
   double bytes = 0;        //!< about, the peak memory of the run
 };
 
-//! The estimate for laying out `tree` (validated) with `discretisation` (at least 1).
-GridEstimate estimateGrid(const TreeData& tree, int discretisation);
+//! The estimate for laying out `tree` (validated) with `discretisation` (at least 1), with
+//! the glyph data or without.
+GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData);
 
 //! Throws InputError naming the tree's source when the estimated grid has more nodes than
 //! the graph can number, or needs more than `memoryLimit` bytes; the message gives the

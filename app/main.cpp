@@ -174,7 +174,7 @@ int runLandweave(const Options& options) {
   display.beginPhase("read " + (source == "-" ? std::string("standard input") : source));
   const TreeData given = readTree(source, read);
   const TreeData tree = options.keepChains ? given : foldChains(given);
-  checkGridFits(tree, estimateGrid(tree, options.discretisation),
+  checkGridFits(tree, estimateGrid(tree, options.discretisation, glyphData),
                 runMemoryLimit(options.maxMemory));
   display.endPhase();
   clock.done("read the tree");

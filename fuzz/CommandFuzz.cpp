@@ -229,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(text);
     tree = readTreeStream(in, "fuzz", format, options);
     validateTree(tree);
-    checkGridFits(tree, estimateGrid(tree, discretisation), 512ull << 20);
+    checkGridFits(tree, estimateGrid(tree, discretisation, false), 512ull << 20);
   } catch (const InputError&) {
     return 0;
   }

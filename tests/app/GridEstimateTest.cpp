@@ -65,7 +65,7 @@ TEST(EstimateGrid, GivesTheSitesAndTheLevelOfTheLayoutsWeightStep) {
   };
   for (const SiteCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const GridEstimate estimate = estimateGrid(c.tree, c.discretisation);
+    const GridEstimate estimate = estimateGrid(c.tree, c.discretisation, false);
     KeptRun run(c.tree, c.discretisation);
     {
       test::CaptureStream out(std::cout);
@@ -88,7 +88,7 @@ TEST(EstimateGrid, ComesWithinAFifthOfTheGridARunBuilds) {
   for (const unsigned leaves : {100u, 400u}) {
     SCOPED_TRACE(leaves);
     const TreeData tree = test::randomTree(leaves, 11);
-    const GridEstimate estimate = estimateGrid(tree, 100);
+    const GridEstimate estimate = estimateGrid(tree, 100, false);
     KeptRun run(tree, 100);
     {
       test::CaptureStream out(std::cout);
@@ -103,7 +103,7 @@ TEST(EstimateGrid, ComesWithinAFifthOfTheGridARunBuilds) {
 
 TEST(CheckGridFits, RefusesWhatExceedsTheMemoryLimitOrTheNodeIds) {
   const TreeData tree = star({1, 2, 4});
-  const GridEstimate small = estimateGrid(tree, 100);
+  const GridEstimate small = estimateGrid(tree, 100, false);
   EXPECT_NO_THROW(checkGridFits(tree, small, static_cast<std::uint64_t>(small.bytes) + 1));
   try {
     checkGridFits(tree, small, static_cast<std::uint64_t>(small.bytes / 2));
@@ -113,8 +113,14 @@ TEST(CheckGridFits, RefusesWhatExceedsTheMemoryLimitOrTheNodeIds) {
     EXPECT_NE(error.message().find("nodes for 103 sites"), std::string::npos) << error.what();
     EXPECT_NE(error.message().find("--max-memory"), std::string::npos) << error.what();
   }
+  // The glyph data need more memory for the same grid.
+  const GridEstimate withGlyphData = estimateGrid(tree, 100, true);
+  EXPECT_EQ(withGlyphData.gridNodes, small.gridNodes);
+  EXPECT_GT(withGlyphData.bytes, small.bytes);
+  EXPECT_THROW(checkGridFits(tree, withGlyphData, static_cast<std::uint64_t>(small.bytes) + 1),
+               InputError);
   // About 2^31 sites make a grid beyond what 32-bit ids number, whatever the memory.
-  const GridEstimate huge = estimateGrid(tree, INT_MAX);
+  const GridEstimate huge = estimateGrid(tree, INT_MAX, false);
   EXPECT_GT(huge.sites, 2'000'000'000u);
   try {
     checkGridFits(tree, huge, UINT64_MAX);
