@@ -50,8 +50,6 @@ bool replaceEdge(std::vector<edge>& order, edge old, edge replacement) {
 struct Corners {
   std::vector<node> nodes;
   std::string notices;
-  //! The sum of the corners' degrees: no corner splits more edges than it has.
-  std::size_t degrees = 0;
 };
 
 //! The corners of `polygon`. A point that is no grid node's position cannot be a corner and
@@ -67,9 +65,7 @@ Corners cornerNodes(const std::vector<syb::Coord>& polygon, const PositionIndex&
       continue;
     }
     corners.nodes.push_back(found);
-    const unsigned degree = grid->deg(found);
-    corners.degrees += degree;
-    if (degree >= kCrowdedCornerDegree) corners.notices += "ERR2";
+    if (grid->deg(found) >= kCrowdedCornerDegree) corners.notices += "ERR2";
   }
   return corners;
 }
@@ -186,15 +182,11 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     corners[k] = cornerNodes(polygonCoords->getNodeValue(ringed[k].first), positionIndex,
                              gridGraph);
   }
-  std::size_t maxSplits = 0;
-  for (const Corners& c : corners) maxSplits += c.degrees;
-  // Each split node brings two edges for the one it splits and one of its ring.
-  gridGraph->reserve(maxSplits, 3 * maxSplits);
-
+  // The rings' tables grow as the rings are made: room reserved for every edge at every
+  // corner would be several times what the rings split, and on a million leaves that much
+  // address space trips a process's memory limit long before its memory is used.
   std::vector<ExactPoint> exactPositions = ringPositions(
       ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
-  exactPositions.reserve(exactPositions.size() + maxSplits);
-  ringSplits.reserve(ringSplits.size() + maxSplits);
 
   std::vector<node> ringNodes;
   for (std::size_t r = 0; r < ringed.size(); ++r) {

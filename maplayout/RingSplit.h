@@ -56,12 +56,6 @@ class RingSplits {
     fars_.push_back(split.far);
   }
 
-  //! Makes room for `n` splits in all, so that the lists do not move as they grow.
-  void reserve(std::size_t n) {
-    corners_.reserve(n);
-    fars_.reserve(n);
-  }
-
   void swap(RingSplits& other) noexcept {
     idRuns_.swap(other.idRuns_);
     depthRuns_.swap(other.depthRuns_);
