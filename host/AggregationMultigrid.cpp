@@ -46,18 +46,25 @@ struct WeightedRows {
   float diagonal(int i) const { return diagonals[i]; }
 };
 
-//! Row i of b - A x, for both columns.
+//! `from` plus the weighted sum of row i's neighbours in x, for both columns, the terms
+//! added in the row's order.
 template <typename Rows>
-Float2 residualRow(const Rows& a, int i, const Float2* b, const Float2* x) {
-  float s0 = 0, s1 = 0;
+Float2 neighbourSum(const Rows& a, int i, const Float2* x, Float2 from) {
   for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
     const Float2& v = x[a.column[k]];
     const float w = a.weight(k);
-    s0 += w * v[0];
-    s1 += w * v[1];
+    from[0] += w * v[0];
+    from[1] += w * v[1];
   }
+  return from;
+}
+
+//! Row i of b - A x, for both columns.
+template <typename Rows>
+Float2 residualRow(const Rows& a, int i, const Float2* b, const Float2* x) {
+  const Float2 s = neighbourSum(a, i, x, Float2{0, 0});
   const float d = a.diagonal(i);
-  return {b[i][0] + s0 - d * x[i][0], b[i][1] + s1 - d * x[i][1]};
+  return {b[i][0] + s[0] - d * x[i][0], b[i][1] + s[1] - d * x[i][1]};
 }
 
 //! Groups the rows into aggregates: `aggregate[i]` receives the aggregate of row i; returns
@@ -197,15 +204,9 @@ void sweep(const Rows& a, const BlockColouring& colouring, const Float2* b, Floa
       const int end = std::min(a.size, begin + colouring.blockSize);
       for (int s = begin; s < end; ++s) {
         const int i = forward ? s : end - 1 - (s - begin);
-        float s0 = b[i][0], s1 = b[i][1];
-        for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-          const Float2& v = x[a.column[k]];
-          const float w = a.weight(k);
-          s0 += w * v[0];
-          s1 += w * v[1];
-        }
+        const Float2 sum = neighbourSum(a, i, x, b[i]);
         const float d = a.diagonal(i);
-        x[i] = {s0 / d, s1 / d};
+        x[i] = {sum[0] / d, sum[1] / d};
       }
     }
   }
