@@ -23,8 +23,11 @@ demo: build
 	build/landweave $(DEMO_TREE) -o out/world-population.svg -o out/world-population.geojson \
 	  -o out/world-population.png -o out/world-population.json
 
+# The million-leaf row is opt-in: make bench BENCH_TREES='10000 100000 star:100000 1000000'
+BENCH_TREES ?= 10000 100000 star:100000
+
 bench: build
-	bench/run
+	bench/run $(BENCH_TREES)
 
 # libFuzzer targets under ASan and UBSan (clang 14), FUZZ_SECONDS each (default 600).
 fuzz: deps
