@@ -1,7 +1,5 @@
 #include "grid/Delaunay.h"
 
-#include <cassert>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cfenv>
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
+#include <string>
 
 // Triangle's header declares its interface for the precision it was built with; the Debian
 // library is built with double. The header sets these itself and wraps its declarations in
@@ -147,10 +147,17 @@ void cleanupTriangle(triangulateio& record) {
   release(record.normlist);
 }
 
+void requireOneTriangleCall(std::size_t sites) {
+  if (sites <= kMostTriangleSites) return;
+  throw std::length_error("the grid has " + std::to_string(sites) +
+                          " sites and one Delaunay triangulation takes at most " +
+                          std::to_string(kMostTriangleSites));
+}
+
 void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles) {
   const std::size_t n = sites.size();
+  requireOneTriangleCall(n);
   if (n < 3 || allAtOnePosition(sites)) return;
-  assert(n <= static_cast<std::size_t>(INT_MAX / 2) && "Triangle counts points in int");
 
   // The input's point array is ours; Triangle only reads it.
   std::vector<double> points(2 * n);

@@ -3,6 +3,7 @@
 // place that calls Triangle; its header stays inside Delaunay.cpp.
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "host/Vector.h"
@@ -11,11 +12,22 @@ struct triangulateio;
 
 namespace syb {
 
+//! The most sites one Triangle call can take. Triangle allocates the first block of its
+//! triangle pool, 2n - 2 triangles of 48 bytes on a 64-bit machine with the switches used
+//! here, with a size held in 32 bits: above about 44.7 million sites the size wraps to a
+//! small block and Triangle writes beyond it. The limit keeps a margin below that.
+inline constexpr std::size_t kMostTriangleSites = 44'000'000;
+
+//! Throws std::length_error, naming both counts, when `sites` is more than one Triangle call
+//! can take (kMostTriangleSites).
+void requireOneTriangleCall(std::size_t sites);
+
 //! Appends the Delaunay triangles of `sites` (x and y; z is ignored) to `triangles`, each as
 //! the indices of its three sites in Triangle's corner order, triangles in Triangle's order.
 //! Earlier contents of `triangles` stay. With fewer than three sites, or when all sites share
 //! one position, Triangle is not called and nothing is appended. Of sites at exactly the same
-//! position Triangle keeps one; the others are corners of no triangle.
+//! position Triangle keeps one; the others are corners of no triangle. More sites than
+//! kMostTriangleSites throw std::length_error before Triangle is called.
 void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles);
 
 //! Appends `count` triples read from the flat array `list` of 3 * `count` indices.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <stdexcept>
 
 #include "host/ConnectedTest.h"
 #include "host/DataSet.h"
@@ -100,6 +101,12 @@ bool MapLayout::run() {
   try {
     return runPipeline();
   } catch (const RunStopped&) {
+    undoStoppedRun();
+    return false;
+  } catch (const std::length_error& tooLarge) {
+    // A tree whose grid outgrows what one step can hold (the Delaunay triangulation's
+    // site limit) is refused like one nesting too deep, with everything it added undone.
+    std::cout << "The tree is too large to map: " << tooLarge.what() << std::endl;
     undoStoppedRun();
     return false;
   }

@@ -8,6 +8,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -242,6 +244,23 @@ TEST(RunTriangle, LeavesTheFloatingPointControlWordAsItWas) {
   EXPECT_TRUE(std::isnan(static_cast<double>(zero / zero)));
 }
 #endif
+
+TEST(RunTriangle, MoreSitesThanOneCallTakesAreRefusedNamingBothCounts) {
+  // Triangle's first block of triangles wraps its 32-bit size above about 44.7 million
+  // sites; the limit sits below that and a call beyond it never reaches Triangle.
+  EXPECT_LT(2 * (kMostTriangleSites - 1) * 48 + 64, std::size_t{1} << 32);
+  EXPECT_NO_THROW(requireOneTriangleCall(kMostTriangleSites));
+  try {
+    requireOneTriangleCall(kMostTriangleSites + 1);
+    FAIL() << "one site too many was accepted";
+  } catch (const std::length_error& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find(std::to_string(kMostTriangleSites + 1) + " sites"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("at most " + std::to_string(kMostTriangleSites)), std::string::npos)
+        << message;
+  }
+}
 
 TEST(CopyToTriangleList, AppendsConsecutiveTriples) {
   const int flat[] = {0, 1, 2, 5, 4, 3, 9, 8, 7};
