@@ -1,5 +1,6 @@
 // The grid phase alone (filler rings, Voronoi grid through Triangle, trimming, cleaning,
-// bends, embedding) on a star of N leaves, beside one bare Triangle call on the same sites.
+// bends, embedding) on a star of N leaves, beside one bare Triangle call on the same sites,
+// and the curve the leaves are placed on, by level (7 for 100k leaves, 8 for a million).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include "host/DataSet.h"
 #include "host/Property.h"
 #include "maplayout/MapLayout.h"
+#include "oracle/GosperCurve.h"
 
 namespace {
 
@@ -78,8 +80,19 @@ void BareTriangle(benchmark::State& state) {
   }
 }
 
+void Curve(benchmark::State& state) {
+  const auto level = static_cast<unsigned>(state.range(0));
+  std::vector<syb::Vec2f> points;
+  for (auto _ : state) {
+    landweave::GosperCurve::createCurve(level, points);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["points"] = static_cast<double>(points.size());
+}
+
 }  // namespace
 
+BENCHMARK(Curve)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(GridPhase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BareTriangle)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

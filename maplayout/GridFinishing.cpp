@@ -2,6 +2,7 @@
 // nodes between the cells of two tree sites, the position index, the hull and relaxation.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "grid/VoronoiGridBuilder.h"
 #include "host/BoundingBox.h"
 #include "host/ConvexHull.h"
+#include "host/Threads.h"
 #include "maplayout/GridClean.h"
 #include "maplayout/MapLayout.h"
 
@@ -43,9 +45,24 @@ void MapLayout::voronoiAndTrim() {
   std::cerr << " ok..." << std::flush;
 }
 
+namespace {
+
+//! A candidate edge's bend, worked out before any bend is made: the two tree sites whose
+//! cells the edge separates, in the order its far end's embedded edges list them, and the
+//! edge's middle. `sites[0]` is invalid when the edge does not lie between exactly two
+//! tree sites.
+struct BendPlan {
+  std::array<node, 2> sites;
+  Coord middle;
+};
+
+//! How many candidate edges are planned at once: the plans of one batch stay in the caches
+//! while the bends are made, whatever the grid's size.
+constexpr std::size_t kBendBatch = std::size_t{1} << 18;
+
+}  // namespace
+
 void MapLayout::addBends(bool embedded) {
-  std::vector<node> siteNeighbours;
-  std::vector<node> shared;
   // The edges between two nodes that are no tree sites, in the grid's edge order: each may
   // take a bend node and four edges.
   std::vector<edge> candidates;
@@ -54,19 +71,14 @@ void MapLayout::addBends(bool embedded) {
       candidates.push_back(e);
   gridGraph->reserve(candidates.size(), 4 * candidates.size());
   positionIndex.reserve(positionIndex.size() + candidates.size());
-  const auto middleOf = [&](node s, node t) {
-    const Coord& ps = layout->getNodeValue(s);
-    const Coord& pt = layout->getNodeValue(t);
-    return Coord((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
-  };
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    // The index is far larger than the caches: ask for a bend's slot a few edges ahead.
-    if (i + kPrefetchDistance < candidates.size()) {
-      const auto& [s, t] = gridGraph->ends(candidates[i + kPrefetchDistance]);
-      const Coord ahead = middleOf(s, t);
-      positionIndex.prefetch(Vec2f(ahead.x, ahead.y));
-    }
-    const edge e = candidates[i];
+
+  // A plan reads only what no bend changes: a bend joins its new node to two non-site ends
+  // and to two sites, and removes an edge between two non-sites, so the tree sites around
+  // a candidate's ends, their order in the far end's list (a removal keeps the others in
+  // order, an addition goes last) and the ends' positions stay as they were. The plans of
+  // a batch are therefore made on all threads, and the bends one by one in edge order.
+  const auto plan = [&](edge e, std::vector<node>& siteNeighbours, std::vector<node>& shared) {
+    BendPlan bend{{node(), node()}, Coord()};
     const node s = gridGraph->source(e);
     const node t = gridGraph->target(e);
     siteNeighbours.clear();
@@ -76,28 +88,56 @@ void MapLayout::addBends(bool embedded) {
     for (node m : gridGraph->inOutNodes(t))
       if (std::find(siteNeighbours.begin(), siteNeighbours.end(), m) != siteNeighbours.end())
         shared.push_back(m);
-    if (shared.size() != 2) continue;
+    if (shared.size() != 2) return bend;
     // The two sites in the order t's embedded edges list them: by angle around t, ties
     // in their previous order. When the grid is embedded, they come in that order already.
     const Coord& pt = layout->getNodeValue(t);
     if (!embedded && syb::LayoutProperty::angleBefore(pt, layout->getNodeValue(shared[1]),
                                                       layout->getNodeValue(shared[0])))
       std::swap(shared[0], shared[1]);
+    const Coord& ps = layout->getNodeValue(s);
+    bend.sites = {shared[0], shared[1]};
+    bend.middle = Coord((ps.x + pt.x) * 0.5f, (ps.y + pt.y) * 0.5f, (ps.z + pt.z) * 0.5f);
+    return bend;
+  };
 
-    const Coord middle = middleOf(s, t);
-    const Vec2f key(middle.x, middle.y);
-    // New nodes take the id bound as their id, so the node about to be made can enter the
-    // index in the same probe that finds the position free.
-    const node next(gridGraph->nodeIdBound());
-    if (!positionIndex.insert(key, next).second) continue;
-    const node b = gridGraph->addNode();
-    assert(b == next);
-    layout->setNodeValue(b, middle);
-    gridGraph->delEdge(e, false);
-    gridGraph->addEdge(s, b);
-    gridGraph->addEdge(b, t);
-    gridGraph->addEdge(shared[0], b);
-    gridGraph->addEdge(shared[1], b);
+  std::vector<BendPlan> plans;
+  for (std::size_t first = 0; first < candidates.size(); first += kBendBatch) {
+    const std::size_t count = std::min(kBendBatch, candidates.size() - first);
+    plans.resize(count);
+#pragma omp parallel num_threads(syb::threadsFor(count, 2048))
+    {
+      std::vector<node> siteNeighbours;
+      std::vector<node> shared;
+#pragma omp for schedule(static)
+      for (long i = 0; i < static_cast<long>(count); ++i)
+        plans[i] = plan(candidates[first + i], siteNeighbours, shared);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      // The index is far larger than the caches: ask for a bend's slot a few edges ahead.
+      if (i + kPrefetchDistance < count) {
+        const Coord& ahead = plans[i + kPrefetchDistance].middle;
+        positionIndex.prefetch(Vec2f(ahead.x, ahead.y));
+      }
+      const BendPlan& bend = plans[i];
+      if (!bend.sites[0].isValid()) continue;
+      const Vec2f key(bend.middle.x, bend.middle.y);
+      // New nodes take the id bound as their id, so the node about to be made can enter
+      // the index in the same probe that finds the position free.
+      const node next(gridGraph->nodeIdBound());
+      if (!positionIndex.insert(key, next).second) continue;
+      const edge e = candidates[first + i];
+      const node s = gridGraph->source(e);
+      const node t = gridGraph->target(e);
+      const node b = gridGraph->addNode();
+      assert(b == next);
+      layout->setNodeValue(b, bend.middle);
+      gridGraph->delEdge(e, false);
+      gridGraph->addEdge(s, b);
+      gridGraph->addEdge(b, t);
+      gridGraph->addEdge(bend.sites[0], b);
+      gridGraph->addEdge(bend.sites[1], b);
+    }
   }
 }
 

@@ -3,13 +3,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <memory>
-
-#include "host/Iterator.h"
 
 namespace landweave {
 
-using syb::node;
 using syb::Vec2f;
 using Complex = std::complex<double>;
 
@@ -35,73 +31,51 @@ std::uint64_t powerOf(std::uint64_t base, unsigned exponent) {
   return power;
 }
 
-}  // namespace
-
-GosperCurve::GosperCurve(syb::Graph* graph, std::vector<Vec2f>& points)
-    : points_(points), graph_(graph) {}
-
-node GosperCurve::nodeOf(const Vec2f& p) {
-  // New nodes take the id bound as their id: the probe that finds p new enters it.
-  const auto [known, inserted] = pointToNode_.insert(p, node(graph_->nodeIdBound()));
-  if (!inserted) return known;
-  const node n = graph_->addNode();
-  assert(n == known);
-  if (pointOfId_.size() <= n.id) pointOfId_.resize(n.id + 1);
-  pointOfId_[n.id] = p;
-  return n;
-}
-
-void GosperCurve::addSegments(const Complex& a, const Complex& b, unsigned n, Pending& pending) {
-  if (n > 0) {
-    const Complex u = (b - a) * kR / kSqrt7;
-    const Complex p1 = a + u;
-    const Complex p2 = p1 + kW * u;
-    const Complex p3 = p2 - u;
-    const Complex p4 = p3 + (kW * kW) * u;
-    const Complex p5 = p4 + u;
-    const Complex p6 = p5 + u;
-    // The second, third and last sub-curves are built from their far end: the path runs
-    // through them backwards, which keeps the curve from crossing itself.
-    addSegments(a, p1, n - 1, pending);
-    addSegments(p2, p1, n - 1, pending);
-    addSegments(p3, p2, n - 1, pending);
-    addSegments(p3, p4, n - 1, pending);
-    addSegments(p4, p5, n - 1, pending);
-    addSegments(p5, p6, n - 1, pending);
-    addSegments(b, p6, n - 1, pending);
+//! Appends the points of the curve of depth n built from a to b, in the order a path
+//! through it meets them, without the point it ends at: from a towards b, or from b towards
+//! a when `backwards`.
+void appendPath(const Complex& a, const Complex& b, unsigned n, bool backwards,
+                std::vector<Vec2f>& out) {
+  if (n == 0) {
+    out.push_back(toFloat(backwards ? b : a));
     return;
   }
-  const node from = nodeOf(toFloat(a));
-  const node to = nodeOf(toFloat(b));
-  pending.segments.emplace_back(from, to);
-}
-
-void GosperCurve::createCurveCPP(const Complex& a, const Complex& b, unsigned n) {
-  // The segments are collected and become edges afterwards, in the same order, so that the
-  // recursion touches only the point tables.
-  Pending pending;
-  pending.segments.reserve(powerOf(7, n));
-  addSegments(a, b, n, pending);
-  for (const auto& [from, to] : pending.segments) graph_->addEdge(from, to);
-}
-
-void GosperCurve::curveReindexing(node start) {
-  points_.assign(graph_->numberOfNodes(), Vec2f());
-  pointOfId_.resize(graph_->nodeIdBound());
-  std::vector<bool> visited(graph_->nodeIdBound(), false);
-  std::size_t i = 0;
-  for (node current = start; current.isValid();) {
-    points_[i++] = pointOfId_[current.id];
-    visited[current.id] = true;
-    node next;
-    for (node m : syb::range(graph_->getInOutNodes(current))) {
-      if (!visited[m.id]) {
-        next = m;
-        break;
-      }
-    }
-    current = next;
+  const Complex u = (b - a) * kR / kSqrt7;
+  const Complex p1 = a + u;
+  const Complex p2 = p1 + kW * u;
+  const Complex p3 = p2 - u;
+  const Complex p4 = p3 + (kW * kW) * u;
+  const Complex p5 = p4 + u;
+  const Complex p6 = p5 + u;
+  // The seven parts as built, each with whether the path from a to b runs through it from
+  // its far end.
+  if (!backwards) {
+    appendPath(a, p1, n - 1, false, out);
+    appendPath(p2, p1, n - 1, true, out);
+    appendPath(p3, p2, n - 1, true, out);
+    appendPath(p3, p4, n - 1, false, out);
+    appendPath(p4, p5, n - 1, false, out);
+    appendPath(p5, p6, n - 1, false, out);
+    appendPath(b, p6, n - 1, true, out);
+  } else {
+    appendPath(b, p6, n - 1, false, out);
+    appendPath(p5, p6, n - 1, true, out);
+    appendPath(p4, p5, n - 1, true, out);
+    appendPath(p3, p4, n - 1, true, out);
+    appendPath(p3, p2, n - 1, false, out);
+    appendPath(p2, p1, n - 1, false, out);
+    appendPath(a, p1, n - 1, true, out);
   }
+}
+
+}  // namespace
+
+std::vector<Vec2f> GosperCurve::rawCurve(const Complex& a, const Complex& b, unsigned depth) {
+  std::vector<Vec2f> points;
+  points.reserve(powerOf(7, depth) + 1);
+  appendPath(a, b, depth, false, points);
+  points.push_back(toFloat(b));
+  return points;
 }
 
 void GosperCurve::createCurve(unsigned level, std::vector<Vec2f>& points) {
@@ -113,14 +87,7 @@ void GosperCurve::createCurve(unsigned level, std::vector<Vec2f>& points) {
   const double s = std::sqrt(static_cast<double>(powerOf(level, 7)));
   const Complex a(roundedToFloat(-0.5 * s), 0.0);
   const Complex b(roundedToFloat(0.5 * s), 0.0);
-
-  const std::unique_ptr<syb::Graph> graph(syb::newGraph());
-  GosperCurve curve(graph.get(), points);
-  curve.createCurveCPP(a, b, level);
-  // The walk needs only the points by id; release the point index before the output
-  // grows to its full size.
-  curve.pointToNode_ = PositionIndex();
-  curve.curveReindexing(graph->nodes().front());
+  points = rawCurve(a, b, level);
 
   // Normalise so that the first segment has length 2, in single precision.
   const Vec2f first = points[0] - points[1];

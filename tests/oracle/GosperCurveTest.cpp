@@ -4,11 +4,9 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <memory>
 #include <numbers>
 #include <vector>
 
-#include "host/Graph.h"
 #include "host/Vector.h"
 #include "oracle/GosperCurve.h"
 
@@ -64,16 +62,12 @@ double cross(const Vec2f& p, const Vec2f& q) {
   return static_cast<double>(p.x) * q.y - static_cast<double>(p.y) * q.x;
 }
 
-// The raw curve, before normalisation: built from a to b and walked from a's node.
+// The raw curve, before normalisation, in path order from a to b.
 struct RawCurve {
-  std::unique_ptr<syb::Graph> graph{syb::newGraph()};
   std::vector<Vec2f> points;
 
-  RawCurve(std::complex<double> a, std::complex<double> b, unsigned depth) {
-    GosperCurve gosper(graph.get(), points);
-    gosper.createCurveCPP(a, b, depth);
-    gosper.curveReindexing(graph->nodes().front());
-  }
+  RawCurve(std::complex<double> a, std::complex<double> b, unsigned depth)
+      : points(GosperCurve::rawCurve(a, b, depth)) {}
 };
 
 TEST(GosperCurve, CreateCurveGivesSevenToTheLevelPlusOnePoints) {
@@ -157,12 +151,10 @@ TEST(GosperCurve, CreateCurveRejectsLevelZero) {
 #endif
 }
 
-TEST(GosperCurve, CreateCurveCPPDepthOneFollowsTheSevenDirections) {
+TEST(GosperCurve, RawCurveDepthOneFollowsTheSevenDirections) {
   const std::complex<double> a(-1.5, 2.0);
   const std::complex<double> b(4.0, -3.0);
   const RawCurve raw(a, b, 1);
-  ASSERT_EQ(raw.graph->numberOfNodes(), 8u);
-  EXPECT_EQ(raw.graph->numberOfEdges(), 7u);
   ASSERT_EQ(raw.points.size(), 8u);
 
   // The first segment is (b - a) turned by -atan(sqrt(3) / 5) and shortened by sqrt(7).
@@ -181,12 +173,10 @@ TEST(GosperCurve, CreateCurveCPPDepthOneFollowsTheSevenDirections) {
   EXPECT_TRUE(near(raw.points[7], Vec2f(b.real(), b.imag()), 1e-5));
 }
 
-TEST(GosperCurve, CreateCurveCPPDepthTwoRunsFromAToBInEqualSegments) {
+TEST(GosperCurve, RawCurveDepthTwoRunsFromAToBInEqualSegments) {
   const std::complex<double> a(-24.5, 0.0);
   const std::complex<double> b(24.5, 0.0);
   const RawCurve raw(a, b, 2);
-  ASSERT_EQ(raw.graph->numberOfNodes(), 50u);
-  EXPECT_EQ(raw.graph->numberOfEdges(), 49u);
   ASSERT_EQ(raw.points.size(), 50u);
   EXPECT_TRUE(near(raw.points.front(), Vec2f(-24.5f, 0.0f), 1e-6));
   EXPECT_TRUE(near(raw.points.back(), Vec2f(24.5f, 0.0f), 1e-6));
