@@ -39,6 +39,13 @@ namespace {
 
 constexpr std::size_t kNodesPerThread = 50000;
 
+//! Empties a table and hands its storage back (assigning `{}` to a vector keeps its
+//! capacity).
+template <typename Table>
+void releaseStorage(Table& table) {
+  Table().swap(table);
+}
+
 //! Exact lexicographic order of plane positions, to find the nodes standing on a hull vertex.
 bool lessXY(const Coord& a, const Coord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
@@ -57,11 +64,11 @@ struct Numbering {
 
 //! The nodes on the hull (standing exactly on one of its vertices, duplicates included) hold
 //! their component; every node reached from them moves, the components holding none stay.
-Numbering numberNodes(const Graph* g, const LayoutProperty& layout) {
-  const std::vector<node>& nodes = g->nodes();
+Numbering numberNodes(Graph* g, const LayoutProperty& layout) {
   Numbering result;
   std::vector<Coord> corners;
   {
+    const std::vector<node>& nodes = g->nodes();
     std::vector<Coord> points(nodes.size());
 #pragma omp parallel for num_threads(threadsFor(nodes.size(), kNodesPerThread)) schedule(static)
     for (std::size_t i = 0; i < nodes.size(); ++i) points[i] = layout.getNodeValue(nodes[i]);
@@ -78,6 +85,9 @@ Numbering numberNodes(const Graph* g, const LayoutProperty& layout) {
     for (std::size_t i = 0; i < nodes.size(); ++i)
       if (onCorner[i]) result.anchors.push_back(nodes[i]);
   }
+  // The node list was the last thing read whole; where it is only a cache of the id order
+  // it goes, so as not to sit beside the solver's tables.
+  g->compactStorage();
   result.index.assign(g->nodeIdBound(), Numbering::kNone);
   for (std::size_t k = 0; k < result.anchors.size(); ++k)
     result.index[result.anchors[k].id] = Numbering::kAnchor | std::uint32_t(k);
@@ -155,15 +165,15 @@ class Barycenter final : public PropertyAlgorithm {
     Numbering numbering = numberNodes(graph, *layout);
     if (numbering.moving.empty()) return true;
     GraphLaplacian laplacian = assemble(graph, numbering);
-    numbering.index = {};
+    releaseStorage(numbering.index);
 
     // Aggregates of the finest level as runs of rows: the unknowns renumbered once.
     AggregateRuns runs = AggregationMultigrid::aggregateOrder(laplacian);
     laplacian = renumbered(laplacian, runs.order);
     std::vector<node> moving(numbering.moving.size());
     for (std::size_t r = 0; r < moving.size(); ++r) moving[r] = numbering.moving[runs.order[r]];
-    numbering.moving = {};
-    runs.order = {};
+    releaseStorage(numbering.moving);
+    releaseStorage(runs.order);
 
     std::vector<Double2> x(std::size_t(laplacian.columns()));
     for (std::size_t i = 0; i < moving.size(); ++i) {
