@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/AggregationMultigrid.h"
+#include "host/HeapTrim.h"
 #include "host/Threads.h"
 
 namespace syb {
@@ -140,6 +141,8 @@ bool RelaxationSolve::solve(const GraphLaplacian& l, std::vector<int> first,
     return true;
   };
 
+  // The hierarchy's build tables are gone: their pages go before the vectors come.
+  trimHeap();
   std::vector<Float2> r(static_cast<std::size_t>(n));
   // The direction and the product with it (which then holds the preconditioned residual)
   // are read through the columns: zero in the fixed slots.
