@@ -39,6 +39,13 @@ namespace {
 
 constexpr std::size_t kNodesPerThread = 50000;
 
+//! Empties a table and hands its storage back (assigning `{}` to a vector keeps its
+//! capacity).
+template <typename Table>
+void releaseStorage(Table& table) {
+  Table().swap(table);
+}
+
 //! Exact lexicographic order of plane positions, to find the nodes standing on a hull vertex.
 bool lessXY(const Coord& a, const Coord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
@@ -51,17 +58,19 @@ struct Numbering {
   std::vector<node> anchors;
   //! Per node id: its unknown, or kAnchor | its slot for a hull node, or kNone.
   std::vector<std::uint32_t> index;
+  //! Per unknown i, at i + 1: its number of edges other than loops (0 at 0).
+  std::vector<std::uint32_t> degree;
   static constexpr std::uint32_t kNone = UINT32_MAX;
   static constexpr std::uint32_t kAnchor = 0x80000000u;
 };
 
 //! The nodes on the hull (standing exactly on one of its vertices, duplicates included) hold
 //! their component; every node reached from them moves, the components holding none stay.
-Numbering numberNodes(const Graph* g, const LayoutProperty& layout) {
-  const std::vector<node>& nodes = g->nodes();
+Numbering numberNodes(Graph* g, const LayoutProperty& layout) {
   Numbering result;
   std::vector<Coord> corners;
   {
+    const std::vector<node>& nodes = g->nodes();
     std::vector<Coord> points(nodes.size());
 #pragma omp parallel for num_threads(threadsFor(nodes.size(), kNodesPerThread)) schedule(static)
     for (std::size_t i = 0; i < nodes.size(); ++i) points[i] = layout.getNodeValue(nodes[i]);
@@ -78,38 +87,44 @@ Numbering numberNodes(const Graph* g, const LayoutProperty& layout) {
     for (std::size_t i = 0; i < nodes.size(); ++i)
       if (onCorner[i]) result.anchors.push_back(nodes[i]);
   }
+  // The node list was the last thing read whole; where it is only a cache of the id order
+  // it goes, so as not to sit beside the solver's tables.
+  g->compactStorage();
   result.index.assign(g->nodeIdBound(), Numbering::kNone);
   for (std::size_t k = 0; k < result.anchors.size(); ++k)
     result.index[result.anchors[k].id] = Numbering::kAnchor | std::uint32_t(k);
-  // Breadth first from the anchors; the list of unknowns is the queue.
+  // Breadth first from the anchors; the list of unknowns is the queue. Each unknown's
+  // edges are read here anyway, so its degree is counted on the way.
   std::vector<node>& moving = result.moving;
+  std::vector<std::uint32_t>& degree = result.degree;
+  // Room for every node at once: growing by copies would leave the old blocks as holes.
+  moving.reserve(g->numberOfNodes());
+  degree.reserve(std::size_t(g->numberOfNodes()) + 1);
+  degree.assign(1, 0);
   const auto visit = [&](node n) {
+    std::uint32_t edges = 0;
     for (node m : g->inOutNodes(n)) {
+      edges += m != n;
       if (result.index[m.id] != Numbering::kNone) continue;
       result.index[m.id] = std::uint32_t(moving.size());
       moving.push_back(m);
     }
+    return edges;
   };
   for (node a : result.anchors) visit(a);
-  for (std::size_t head = 0; head < moving.size(); ++head) visit(moving[head]);
+  for (std::size_t head = 0; head < moving.size(); ++head) degree.push_back(visit(moving[head]));
   return result;
 }
 
 //! Row i: one column per edge of moving[i] other than a loop, in adjacency order. Rows are
 //! filled independently, so the split over threads decides nothing.
-GraphLaplacian assemble(const Graph* g, const Numbering& numbering) {
+GraphLaplacian assemble(const Graph* g, Numbering& numbering) {
   GraphLaplacian l;
   l.size = static_cast<int>(numbering.moving.size());
   l.fixedSlots = static_cast<int>(numbering.anchors.size());
   const std::vector<node>& moving = numbering.moving;
   const int threads = threadsFor(moving.size(), kNodesPerThread);
-  l.start.assign(moving.size() + 1, 0);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
-  for (std::size_t i = 0; i < moving.size(); ++i) {
-    std::uint32_t degree = 0;
-    for (node m : g->inOutNodes(moving[i])) degree += m != moving[i];
-    l.start[i + 1] = degree;
-  }
+  l.start = std::move(numbering.degree);
   for (std::size_t i = 0; i < moving.size(); ++i) l.start[i + 1] += l.start[i];
   l.column.resize(l.start.back());
   const std::uint32_t slotBase = std::uint32_t(l.size);
@@ -155,17 +170,18 @@ class Barycenter final : public PropertyAlgorithm {
     Numbering numbering = numberNodes(graph, *layout);
     if (numbering.moving.empty()) return true;
     GraphLaplacian laplacian = assemble(graph, numbering);
-    numbering.index = {};
+    releaseStorage(numbering.index);
 
     // Aggregates of the finest level as runs of rows: the unknowns renumbered once.
     AggregateRuns runs = AggregationMultigrid::aggregateOrder(laplacian);
     laplacian = renumbered(laplacian, runs.order);
     std::vector<node> moving(numbering.moving.size());
     for (std::size_t r = 0; r < moving.size(); ++r) moving[r] = numbering.moving[runs.order[r]];
-    numbering.moving = {};
-    runs.order = {};
+    releaseStorage(numbering.moving);
+    releaseStorage(runs.order);
 
     std::vector<Double2> x(std::size_t(laplacian.columns()));
+#pragma omp parallel for num_threads(threadsFor(moving.size(), kNodesPerThread)) schedule(static)
     for (std::size_t i = 0; i < moving.size(); ++i) {
       const Coord& p = layout->getNodeValue(moving[i]);
       x[i] = {p.x, p.y};

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "host/AggregationMultigrid.h"
+#include "host/HeapTrim.h"
 #include "host/Threads.h"
 
 namespace syb {
@@ -63,9 +66,27 @@ Double2 residualOf(const GraphLaplacian& l, const std::vector<Double2>& x, std::
   });
 }
 
+//! A length kept in 16 bits: the upper half of its float, so rounded toward zero. The step
+//! test divides by it, so a shorter length only makes the test stricter; the relative loss
+//! is below 2^-7, and the table costs half as much.
+using ShortLength = std::uint16_t;
+
+ShortLength shortened(float length) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &length, sizeof bits);
+  return ShortLength(bits >> 16);
+}
+
+float widened(ShortLength length) {
+  const std::uint32_t bits = std::uint32_t(length) << 16;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 //! The mean length of each unknown's edges at `x`.
 void localLengths(const GraphLaplacian& l, const std::vector<Double2>& x,
-                  std::vector<float>& lengths) {
+                  std::vector<ShortLength>& lengths) {
 #pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 4096)
   for (int i = 0; i < l.size; ++i) {
     double total = 0;
@@ -73,20 +94,21 @@ void localLengths(const GraphLaplacian& l, const std::vector<Double2>& x,
       const double dx = x[l.column[k]][0] - x[i][0], dy = x[l.column[k]][1] - x[i][1];
       total += std::sqrt(dx * dx + dy * dy);
     }
-    lengths[i] = float(total / l.degree(i));
+    lengths[i] = shortened(float(total / l.degree(i)));
   }
 }
 
 //! The largest step alpha * p of any unknown relative to its local edge length.
 double largestRelativeStep(const std::vector<Float2>& p, const Double2& alpha,
-                           const std::vector<float>& lengths) {
+                           const std::vector<ShortLength>& lengths) {
   double largest = 0;
   const int n = static_cast<int>(lengths.size());
 #pragma omp parallel for num_threads(threadsFor(n)) schedule(dynamic, 8192) reduction(max : largest)
   for (int i = 0; i < n; ++i) {
     const double step = std::max(std::abs(alpha[0] * p[i][0]), std::abs(alpha[1] * p[i][1]));
     // A node whose edges have no length can only stop the solve by the residual floor.
-    const double ratio = lengths[i] > 0 ? step / lengths[i] : (step > 0 ? HUGE_VAL : 0.0);
+    const double length = widened(lengths[i]);
+    const double ratio = length > 0 ? step / length : (step > 0 ? HUGE_VAL : 0.0);
     largest = std::max(largest, ratio);
   }
   return largest;
@@ -119,13 +141,15 @@ bool RelaxationSolve::solve(const GraphLaplacian& l, std::vector<int> first,
     return true;
   };
 
+  // The hierarchy's build tables are gone: their pages go before the vectors come.
+  trimHeap();
   std::vector<Float2> r(static_cast<std::size_t>(n));
   // The direction and the product with it (which then holds the preconditioned residual)
   // are read through the columns: zero in the fixed slots.
   std::vector<Float2> p(std::size_t(l.columns()), Float2{});
   std::vector<Float2> w(std::size_t(l.columns()), Float2{});
   if (settled(residualOf(l, x, r))) return true;
-  std::vector<float> lengths(static_cast<std::size_t>(n));
+  std::vector<ShortLength> lengths(static_cast<std::size_t>(n));
   localLengths(l, x, lengths);
 
   multigrid.apply(r.data(), w.data());

@@ -12,6 +12,7 @@
 #include "host/BoundingBox.h"
 #include "host/ConvexHull.h"
 #include "host/Threads.h"
+#include "maplayout/FreeMemory.h"
 #include "maplayout/GridClean.h"
 #include "maplayout/MapLayout.h"
 
@@ -196,6 +197,10 @@ void MapLayout::relaxGrid() {
   std::string message;
   // A failed relaxation leaves the positions as they are; the run goes on.
   copy->applyPropertyAlgorithm("Barycenter", layout, message, nullptr, nullptr);
+  // The solver's tables are gone, but the allocator keeps the pages of those it placed
+  // among live blocks (over a hundred MiB at 100,000 leaves): they go back before the
+  // phases after it make their own peaks.
+  returnFreeMemory();
 }
 
 }  // namespace landweave
