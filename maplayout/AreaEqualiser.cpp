@@ -420,6 +420,7 @@ struct GuardSpace {
   std::vector<char> bad, mark;
   std::vector<unsigned char> halvings;  //!< per triangle, in the first round
   std::vector<unsigned char> cuts;      //!< per node: how often its step was halved
+  std::vector<unsigned char> want;      //!< per node: the halvings a round asks more
 };
 
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio,
@@ -440,6 +441,8 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   std::vector<unsigned char>& cuts = space.cuts;
   scale.resize(nodes);
   cuts.resize(nodes);
+  std::vector<unsigned char>& want = space.want;
+  want.resize(nodes, 0);
   moved.resize(nodes);
   before.resize(triangles);
   bad.resize(triangles);
@@ -459,6 +462,19 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     const double area = triangleArea(moved[a], moved[b], moved[c]);
     return before[t] > 0 ? !(area > 0 && area >= minRatio * before[t]) : area < before[t];
   };
+  // How many halvings of the steps of all its corners together (from where they stand) a
+  // failing triangle needs; kHalvings when none is enough.
+  const auto halvingsNeeded = [&](unsigned t) {
+    const auto& [a, b, c] = mesh.triangles[t];
+    unsigned char h = 1;
+    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
+      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
+                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
+                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
+      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
+    }
+    return h;
+  };
   // The first round judges every triangle and finds, for each that fails, the largest of
   // 1/2, 1/4, ... of the step of all its corners together that it allows; its corners start
   // from the least share any of their triangles allow. The rounds below then only settle
@@ -467,17 +483,8 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   for (std::size_t t = 0; t < triangles; ++t) {
     const auto& [a, b, c] = mesh.triangles[t];
     before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
-    halvings[t] = 0;
-    bad[t] = 0;
-    if (!violates(static_cast<unsigned>(t))) continue;
-    unsigned char h = 1;
-    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
-      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
-                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
-                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
-      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
-    }
-    halvings[t] = h;
+    const auto at = static_cast<unsigned>(t);
+    halvings[t] = violates(at) ? halvingsNeeded(at) : 0;
   }
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
@@ -495,28 +502,42 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     return cuts[a] != 0 || cuts[b] != 0 || cuts[c] != 0;
   });
   // Round after round, the triangles to judge are judged on all threads, then the corners
-  // of those that fail are held back further: each such corner's step is halved once more,
-  // and stopped once it has been halved kHalvings times. Each triangle and each node is
-  // settled on its own and at most once a round (the first thread to mark it takes it), so
-  // neither the order of the lists nor the split over threads matters. A failing triangle
-  // has a corner that still moves (with all three stopped it is as it was), so every round
-  // holds back some node and the rounds end.
+  // of those that fail are held back further: each failing triangle finds, as in the first
+  // round, how many more halvings of its corners' steps together it needs, each corner
+  // takes the most its failing triangles ask, and a step halved kHalvings times is stopped.
+  // Each triangle and each node is settled on its own and at most once a round (the first
+  // thread to mark it lists it; the most is the same whoever asks first), so neither the
+  // order of the lists nor the split over threads matters. A failing triangle has a corner
+  // that still moves (with all three stopped it is as it was), so every round holds back
+  // some node and the rounds end.
   for (;;) {
     const std::size_t count = check.size();
 #pragma omp parallel for num_threads(threadsForNodes(count)) schedule(static, 4096)
-    for (std::size_t i = 0; i < count; ++i) bad[i] = violates(check[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned t = check[i];
+      bad[i] = violates(t) ? static_cast<char>(halvingsNeeded(t)) : 0;
+    }
     collectMarked(count, mark, held, [&](std::size_t i, auto&& take) {
       if (!bad[i]) return;
+      const auto h = static_cast<unsigned char>(bad[i]);
       for (unsigned v : mesh.triangles[check[i]])
-        if (scale[v] > 0) take(v);
+        if (scale[v] > 0) {
+          std::atomic_ref<unsigned char> w(want[v]);
+          unsigned char seen = w.load(std::memory_order_relaxed);
+          while (seen < h && !w.compare_exchange_weak(seen, h, std::memory_order_relaxed)) {}
+          take(v);
+        }
     });
     if (held.empty()) break;
 #pragma omp parallel for num_threads(threadsForNodes(held.size())) schedule(static, 4096)
     for (std::size_t i = 0; i < held.size(); ++i) {
       const unsigned v = held[i];
       mark[v] = 0;
-      ++cuts[v];
-      scale[v] = cuts[v] < kHalvings ? 0.5 * scale[v] : 0.0;
+      const unsigned more = want[v];
+      const unsigned total = cuts[v] + more;
+      want[v] = 0;
+      cuts[v] = static_cast<unsigned char>(std::min<unsigned>(total, kHalvings));
+      scale[v] = total < kHalvings ? std::ldexp(scale[v], -static_cast<int>(more)) : 0.0;
       moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
     }
     collectMarked(held.size(), mark, check, [&](std::size_t i, auto&& take) {
