@@ -1,6 +1,9 @@
 #include "maplayout/AreaEqualiser.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
@@ -352,6 +355,62 @@ void indexTrianglesAround(AreaMesh& mesh) {
 
 namespace {
 
+//! The indices i < n with keep(i), ascending, into `out`: counted and then written by
+//! blocks on all threads, so the list is the same for any thread count.
+template <class Keep>
+void collectIndices(std::size_t n, std::vector<unsigned>& out, Keep&& keep) {
+  constexpr std::size_t kBlock = 1 << 14;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::vector<std::size_t> start(blocks + 1, 0);
+  const int threads = threadsForNodes(n);
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::size_t count = 0;
+    for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) count += keep(i);
+    start[b + 1] = count;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) start[b + 1] += start[b];
+  out.resize(start[blocks]);
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::size_t at = start[b];
+    for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i)
+      if (keep(i)) out[at++] = static_cast<unsigned>(i);
+  }
+}
+
+//! The items that visit(i, take) takes for i < n, each listed once however often it is
+//! taken: the first thread to set its mark lists it (the marks stay set). The list's order
+//! depends on the threads; what is done with every listed item must not.
+template <class Visit>
+void collectMarked(std::size_t n, std::vector<char>& mark, std::vector<unsigned>& out,
+                   Visit&& visit) {
+  out.clear();
+  const int threads = threadsForNodes(n);
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < n; ++i)
+      visit(i, [&](unsigned x) {
+        if (!mark[x]) {
+          mark[x] = 1;
+          out.push_back(x);
+        }
+      });
+    return;
+  }
+  std::vector<std::vector<unsigned>> lists(static_cast<std::size_t>(threads));
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<unsigned>& list = lists[static_cast<std::size_t>(omp_get_thread_num())];
+#pragma omp for schedule(static, 4096)
+    for (std::size_t i = 0; i < n; ++i)
+      visit(i, [&](unsigned x) {
+        if (std::atomic_ref<char>(mark[x]).exchange(1, std::memory_order_relaxed) == 0)
+          list.push_back(x);
+      });
+  }
+  for (const std::vector<unsigned>& list : lists) out.insert(out.end(), list.begin(), list.end());
+}
+
 //! What a guarded move works in, kept from one step to the next so that no step allocates.
 struct GuardSpace {
   std::vector<double> scale;
@@ -359,7 +418,9 @@ struct GuardSpace {
   std::vector<double> before;
   std::vector<unsigned> check, held;
   std::vector<char> bad, mark;
-  std::vector<unsigned char> halvings;
+  std::vector<unsigned char> halvings;  //!< per triangle, in the first round
+  std::vector<unsigned char> cuts;      //!< per node: how often its step was halved
+  std::vector<unsigned char> want;      //!< per node: the halvings a round asks more
 };
 
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio,
@@ -377,7 +438,11 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   std::vector<char>& bad = space.bad;
   std::vector<char>& mark = space.mark;
   std::vector<unsigned char>& halvings = space.halvings;
+  std::vector<unsigned char>& cuts = space.cuts;
   scale.resize(nodes);
+  cuts.resize(nodes);
+  std::vector<unsigned char>& want = space.want;
+  want.resize(nodes, 0);
   moved.resize(nodes);
   before.resize(triangles);
   bad.resize(triangles);
@@ -397,6 +462,19 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
     const double area = triangleArea(moved[a], moved[b], moved[c]);
     return before[t] > 0 ? !(area > 0 && area >= minRatio * before[t]) : area < before[t];
   };
+  // How many halvings of the steps of all its corners together (from where they stand) a
+  // failing triangle needs; kHalvings when none is enough.
+  const auto halvingsNeeded = [&](unsigned t) {
+    const auto& [a, b, c] = mesh.triangles[t];
+    unsigned char h = 1;
+    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
+      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
+                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
+                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
+      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
+    }
+    return h;
+  };
   // The first round judges every triangle and finds, for each that fails, the largest of
   // 1/2, 1/4, ... of the step of all its corners together that it allows; its corners start
   // from the least share any of their triangles allow. The rounds below then only settle
@@ -405,68 +483,69 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   for (std::size_t t = 0; t < triangles; ++t) {
     const auto& [a, b, c] = mesh.triangles[t];
     before[t] = triangleArea(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
-    halvings[t] = 0;
-    bad[t] = 0;
-    if (!violates(static_cast<unsigned>(t))) continue;
-    unsigned char h = 1;
-    for (double f = 0.5; h < kHalvings; ++h, f *= 0.5) {
-      const double area = triangleArea(toSingle(mesh.positions[a] + delta[a] * (f * scale[a])),
-                                       toSingle(mesh.positions[b] + delta[b] * (f * scale[b])),
-                                       toSingle(mesh.positions[c] + delta[c] * (f * scale[c])));
-      if (before[t] > 0 ? area > 0 && area >= minRatio * before[t] : area >= before[t]) break;
-    }
-    halvings[t] = h;
+    const auto at = static_cast<unsigned>(t);
+    halvings[t] = violates(at) ? halvingsNeeded(at) : 0;
   }
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
     unsigned char most = 0;
     for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i)
       most = std::max(most, halvings[around[i]]);
+    cuts[v] = most;
     if (most == 0) continue;
-    mark[v] = 1;
     scale[v] = most < kHalvings ? std::ldexp(scale[v], -static_cast<int>(most)) : 0.0;
     moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
   }
   // Every triangle at a node held back is judged again.
-  for (std::size_t v = 0; v < nodes; ++v)
-    if (mark[v]) {
-      mark[v] = 0;
-      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i) bad[around[i]] = 1;
-    }
-  for (std::size_t t = 0; t < triangles; ++t)
-    if (bad[t]) check.push_back(static_cast<unsigned>(t));
+  collectIndices(triangles, check, [&](std::size_t t) {
+    const auto& [a, b, c] = mesh.triangles[t];
+    return cuts[a] != 0 || cuts[b] != 0 || cuts[c] != 0;
+  });
   // Round after round, the triangles to judge are judged on all threads, then the corners
-  // of those that fail are held back further. Each triangle and each node is settled on
-  // its own, so neither the order of the lists nor the split over threads matters.
-  for (unsigned round = 0;; ++round) {
+  // of those that fail are held back further: each failing triangle finds, as in the first
+  // round, how many more halvings of its corners' steps together it needs, each corner
+  // takes the most its failing triangles ask, and a step halved kHalvings times is stopped.
+  // Each triangle and each node is settled on its own and at most once a round (the first
+  // thread to mark it lists it; the most is the same whoever asks first), so neither the
+  // order of the lists nor the split over threads matters. A failing triangle has a corner
+  // that still moves (with all three stopped it is as it was), so every round holds back
+  // some node and the rounds end.
+  for (;;) {
     const std::size_t count = check.size();
 #pragma omp parallel for num_threads(threadsForNodes(count)) schedule(static, 4096)
-    for (std::size_t i = 0; i < count; ++i) bad[i] = violates(check[i]);
-    held.clear();
-    for (std::size_t i = 0; i < count; ++i)
-      if (bad[i])
-        for (unsigned v : mesh.triangles[check[i]])
-          if (!mark[v]) {
-            mark[v] = 1;
-            held.push_back(v);
-          }
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned t = check[i];
+      bad[i] = violates(t) ? static_cast<char>(halvingsNeeded(t)) : 0;
+    }
+    collectMarked(count, mark, held, [&](std::size_t i, auto&& take) {
+      if (!bad[i]) return;
+      const auto h = static_cast<unsigned char>(bad[i]);
+      for (unsigned v : mesh.triangles[check[i]])
+        if (scale[v] > 0) {
+          std::atomic_ref<unsigned char> w(want[v]);
+          unsigned char seen = w.load(std::memory_order_relaxed);
+          while (seen < h && !w.compare_exchange_weak(seen, h, std::memory_order_relaxed)) {}
+          take(v);
+        }
+    });
     if (held.empty()) break;
-    const double factor = round + 1 < kHalvings ? 0.5 : 0.0;
 #pragma omp parallel for num_threads(threadsForNodes(held.size())) schedule(static, 4096)
     for (std::size_t i = 0; i < held.size(); ++i) {
       const unsigned v = held[i];
       mark[v] = 0;
-      scale[v] *= factor;
+      const unsigned more = want[v];
+      const unsigned total = cuts[v] + more;
+      want[v] = 0;
+      cuts[v] = static_cast<unsigned char>(std::min<unsigned>(total, kHalvings));
+      scale[v] = total < kHalvings ? std::ldexp(scale[v], -static_cast<int>(more)) : 0.0;
       moved[v] = toSingle(mesh.positions[v] + delta[v] * scale[v]);
     }
-    check.clear();
-    for (unsigned v : held)
-      for (std::size_t i = aroundStart[v]; i < aroundStart[v + 1]; ++i)
-        if (!mark[around[i]]) {
-          mark[around[i]] = 1;
-          check.push_back(around[i]);
-        }
-    for (unsigned t : check) mark[t] = 0;
+    collectMarked(held.size(), mark, check, [&](std::size_t i, auto&& take) {
+      const unsigned v = held[i];
+      for (std::size_t j = aroundStart[v]; j < aroundStart[v + 1]; ++j) take(around[j]);
+    });
+#pragma omp parallel for num_threads(threadsForNodes(check.size())) schedule(static, 4096)
+    for (std::size_t i = 0; i < check.size(); ++i) mark[check[i]] = 0;
   }
   std::size_t cut = 0;
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096) \

@@ -9,6 +9,7 @@
 
 #include "host/EdgeMapIterator.h"
 #include "host/Threads.h"
+#include "maplayout/FreeMemory.h"
 #include "maplayout/MapLayout.h"
 
 namespace landweave {
@@ -110,11 +111,58 @@ std::vector<syb::Coord> positionsOf(const std::vector<node>& nodes,
 
 }  // namespace
 
+namespace {
+
+//! One inner region's band walk: around every node of its border ring.
+void walkRegion(const syb::Graph* grid, const std::vector<node>& ring, std::vector<node>& outer,
+                Band& band, std::vector<const char*>& notes, std::vector<node>& fan,
+                std::vector<edge>& passed) {
+  const std::size_t k = ring.size();
+  outer.clear();
+  for (std::size_t j = 0; j < k; ++j)
+    collectAround(grid, ring[j], ring[(j + 1) % k], ring[(j + 2) % k], outer, band, fan, passed,
+                  notes);
+}
+
+}  // namespace
+
+void MapLayout::walkBorderBands() {
+  const syb::Graph* const grid = gridGraph;
+  std::vector<node> inner;
+  for (node n : treeGraph->nodes())
+    if (treeGraph->outdeg(n) != 0) inner.push_back(n);
+  // Every entry exists before the threads below, which only read the tables' structure.
+  std::vector<std::vector<node>*> outers;
+  std::vector<const std::vector<node>*> rings;
+  for (node n : inner) {
+    rings.push_back(&borderRings[n]);
+    outers.push_back(&outerRings[n]);
+  }
+  walkedBands_.assign(inner.size(), {});
+  const auto count = static_cast<long>(inner.size());
+#pragma omp parallel num_threads(syb::threadsFor(inner.size(), 16))
+  {
+    std::vector<node> fan;
+    std::vector<edge> passed;
+    Band band;
+#pragma omp for schedule(dynamic, 16)
+    for (long i = 0; i < count; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      WalkedBand& walked = walkedBands_[at];
+      band = Band();
+      walkRegion(grid, *rings[at], *outers[at], band, walked.notes, fan, passed);
+      walked.corners = std::move(band.corners);
+      walked.onRing = std::move(band.onRing);
+    }
+  }
+}
+
 void MapLayout::buildBorderBands() {
   auto* triangles = graph->getProperty<syb::CoordVectorProperty>("viewTriangles");
   auto* trianglesBorder = graph->getProperty<syb::BooleanVectorProperty>("viewTrianglesBorder");
   auto* ringCoords = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords2");
   const syb::Graph* const grid = gridGraph;
+  const bool walked = !walkedBands_.empty();
 
   // Every inner node gets its entries in both tables first, so that the threads below only
   // read the tables' structure.
@@ -136,6 +184,15 @@ void MapLayout::buildBorderBands() {
     inner.push_back(n);
     regions.push_back({&borderRings[n], &outerRings[n], {}, {}});
   }
+  if (walked) {
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      WalkedBand& band = walkedBands_[i];
+      regions[i].band.corners = std::move(band.corners);
+      regions[i].band.onRing = std::move(band.onRing);
+      regions[i].notes = std::move(band.notes);
+    }
+    releaseStorage(walkedBands_);
+  }
 
   // A region's band and outer ring read the grid and its own ring only: the regions of a
   // block are walked on several threads, and their results written on this one in node
@@ -145,20 +202,16 @@ void MapLayout::buildBorderBands() {
     const std::size_t end = std::min(regions.size(), begin + kBlock);
     const auto first = static_cast<long>(begin);
     const auto last = static_cast<long>(end);
+    if (!walked) {
 #pragma omp parallel num_threads(syb::threadsFor(end - begin, 16))
-    {
-      std::vector<node> fan;
-      std::vector<edge> passed;
+      {
+        std::vector<node> fan;
+        std::vector<edge> passed;
 #pragma omp for schedule(dynamic, 1)
-      for (long i = first; i < last; ++i) {
-        Region& region = regions[static_cast<std::size_t>(i)];
-        const std::vector<node>& ring = *region.ring;
-        const std::size_t k = ring.size();
-        std::vector<node> outer;
-        for (std::size_t j = 0; j < k; ++j)
-          collectAround(grid, ring[j], ring[(j + 1) % k], ring[(j + 2) % k], outer, region.band,
-                        fan, passed, region.notes);
-        *region.outer = std::move(outer);
+        for (long i = first; i < last; ++i) {
+          Region& region = regions[static_cast<std::size_t>(i)];
+          walkRegion(grid, *region.ring, *region.outer, region.band, region.notes, fan, passed);
+        }
       }
     }
     for (std::size_t i = begin; i < end; ++i) {

@@ -62,22 +62,40 @@ GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
   g.index.assign(grid->nodeIdBound(), kNoIndex);
   for (std::size_t k = 0; k < g.nodes.size(); ++k) g.index[g.nodes[k].id] = unsigned(k);
   AreaMesh& mesh = g.mesh;
-  mesh.positions.reserve(g.nodes.size());
-  mesh.adjacencyStart.assign(1, 0);
-  for (node n : g.nodes) {
+  // Every node's neighbours in the embedding's counter-clockwise order (loops carry no
+  // area), counted first and then written at the node's place on all threads: the graph is
+  // only read, so the mesh is the same for any thread count.
+  const std::size_t count = g.nodes.size();
+  const int threads = syb::threadsFor(count, kNodesPerThread);
+  mesh.positions.resize(count);
+  mesh.adjacencyStart.assign(count + 1, 0);
+  std::vector<char> loop(count, 0);
+#pragma omp parallel for num_threads(threads) schedule(static, 4096)
+  for (std::size_t k = 0; k < count; ++k) {
+    const node n = g.nodes[k];
     const syb::Coord& p = layout->getNodeValue(n);
-    mesh.positions.push_back({p.x, p.y});
-    // Neighbours in the embedding's counter-clockwise order; loops carry no area.
-    bool loop = false;
+    mesh.positions[k] = {p.x, p.y};
+    unsigned degree = 0;
     for (node m : grid->inOutNodes(n)) {
       if (m != n) {
-        mesh.adjacency.push_back(g.index[m.id]);
+        ++degree;
       } else {
-        loop = true;
+        loop[k] = 1;
       }
     }
-    if (loop) g.looped.push_back(static_cast<unsigned>(mesh.positions.size() - 1));
-    mesh.adjacencyStart.push_back(mesh.adjacency.size());
+    mesh.adjacencyStart[k + 1] = degree;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    mesh.adjacencyStart[k + 1] += mesh.adjacencyStart[k];
+    if (loop[k]) g.looped.push_back(static_cast<unsigned>(k));
+  }
+  mesh.adjacency.resize(mesh.adjacencyStart[count]);
+#pragma omp parallel for num_threads(threads) schedule(static, 4096)
+  for (std::size_t k = 0; k < count; ++k) {
+    const node n = g.nodes[k];
+    std::size_t at = mesh.adjacencyStart[k];
+    for (node m : grid->inOutNodes(n))
+      if (m != n) mesh.adjacency[at++] = g.index[m.id];
   }
 
   // The faces: two consecutive neighbours of a node that are joined make a triangle with
@@ -153,9 +171,10 @@ std::vector<unsigned> insideNodes(const AreaMesh& mesh, const std::vector<unsign
 
 void MapLayout::equaliseLeafAreas() {
   std::cout << "exact areas : " << std::flush;
-  // The outer rings of the border bands, read off the relaxed grid: the cycles the inner
-  // polygons (leaves with share nodes among them) are rebuilt from after this stage.
-  buildBorderBands();
+  // The outer rings of the border bands, walked on the relaxed grid: the cycles the inner
+  // polygons (leaves with share nodes among them) are rebuilt from after this stage. The
+  // walks are kept, so that the bands are written from the moved grid without a second.
+  walkBorderBands();
   GridMesh g = gridMesh(gridGraph, layout);
   AreaMesh& mesh = g.mesh;
 

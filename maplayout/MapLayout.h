@@ -154,8 +154,13 @@ class MapLayout : public syb::Algorithm {
   void rebuildPositionIndex();
   void closeHull();
   void relaxGrid();
-  //! Border bands, outer rings and the inner polygons rebuilt from the relaxed grid.
+  //! Border bands, outer rings and the inner polygons rebuilt from the relaxed grid. The
+  //! bands and rings are walked from the embedding, unless walkBorderBands() walked them
+  //! already: those are used (and released), with the positions the grid has now.
   void buildBorderBands();
+  //! Walks the border bands and fills the outer rings, keeping the bands for the next
+  //! buildBorderBands(): for a stage that moves grid nodes in between and needs the rings.
+  void walkBorderBands();
   //! Positions, sizes and shapes follow the region polygons.
   void computeCentersAndSizes();
   //! Signed areas and centroids of the region polygons.
@@ -172,6 +177,15 @@ class MapLayout : public syb::Algorithm {
   std::vector<syb::Vec2f> curvePoints;
   std::map<syb::node, std::vector<syb::node>> borderRings;
   std::map<syb::node, std::vector<syb::node>> outerRings;
+  //! The border bands walkBorderBands() kept, one per inner tree node in node order: their
+  //! triangles' corners, three per triangle, whether each corner is on the border ring,
+  //! and the notes of the walk.
+  struct WalkedBand {
+    std::vector<syb::node> corners;
+    std::vector<bool> onRing;
+    std::vector<const char*> notes;
+  };
+  std::vector<WalkedBand> walkedBands_;
   //! Every ring node made by dfsExpand, in creation order, with the edge it split.
   RingSplits ringSplits;
   syb::LayoutProperty* layout = nullptr;

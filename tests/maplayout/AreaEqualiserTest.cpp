@@ -113,6 +113,32 @@ TEST(GuardedMove, NoRandomStepLeavesATriangleBelowTheShareOfItsArea) {
   }
 }
 
+TEST(GuardedMove, TheSameMoveForAnyThreadCount) {
+  // Large enough that the rounds judge and hold back their lists on several threads, with
+  // steps that make many triangles fail and hold their corners back by different amounts.
+  std::vector<std::vector<Vec2d>> results;
+  std::vector<std::size_t> cuts;
+  for (unsigned threads : {1u, 3u, 8u}) {
+    syb::setThreadCount(threads);
+    AreaMesh mesh = squareGrid(300);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> step(-2, 2);
+    std::vector<Vec2d> delta(mesh.positions.size());
+    for (Vec2d& d : delta) d = {step(random), step(random)};
+    cuts.push_back(guardedMove(mesh, delta, 0.2));
+    results.push_back(mesh.positions);
+  }
+  syb::setThreadCount(0);
+  ASSERT_GT(cuts[0], 40000u);
+  for (std::size_t r = 1; r < results.size(); ++r) {
+    EXPECT_EQ(cuts[r], cuts[0]) << r;
+    for (std::size_t v = 0; v < results[0].size(); ++v) {
+      ASSERT_EQ(results[r][v].x, results[0][v].x) << r << " " << v;
+      ASSERT_EQ(results[r][v].y, results[0][v].y) << r << " " << v;
+    }
+  }
+}
+
 //! The cycle around the block of squares [x0, x1] x [y0, y1] and the nodes inside it.
 AreaRegion block(unsigned n, unsigned x0, unsigned x1, unsigned y0, unsigned y1, double target) {
   const auto id = [n](unsigned x, unsigned y) { return y * (n + 1) + x; };
