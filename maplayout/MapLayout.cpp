@@ -313,7 +313,10 @@ void MapLayout::finishGrid() {
   closeHull();
 
   std::cout << "triangulate grid : " << std::flush;
-  if (!syb::PlanarityTest::isPlanarEmbedding(g))
+  // The grid is what gets triangulated. The root graph also holds the tree's edges, drawn
+  // across the grid's cells, so it is never a planar embedding and testing it would report a
+  // fault on every run.
+  if (!syb::PlanarityTest::isPlanarEmbedding(gridGraph))
     std::cerr << "Not a planar graph we cant triangulate it !!" << std::endl;
   // The element lists the test read would otherwise grow with every chord. The test's
   // tables and the lists go back to the system before the chords' lists are built.
