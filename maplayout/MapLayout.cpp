@@ -244,6 +244,10 @@ void MapLayout::buildGrid() {
   std::cerr << "ok...";
   rebuildPositionIndex();
   if (!finite) layout->computeEmbedding(gridGraph);
+  // The Voronoi step marks the grid's elements for the drawing of a kept grid; a grid
+  // removed at the end is never drawn, and its marks go now.
+  if (parameters_.cleanup && gridGraph->existLocalProperty("nodetype"))
+    gridGraph->delLocalProperty("nodetype");
   // The element lists the grid steps read would otherwise grow with the border rings.
   graph->compactStorage();
   std::cout << "[completed]" << std::endl;
@@ -346,6 +350,8 @@ void MapLayout::finishRegions() {
   // The rings' last reader: their memory goes before the label phase.
   releaseStorage(borderRings);
   releaseStorage(outerRings);
+  // So do the pages the bands' work left free between their triangles.
+  returnFreeMemory();
 
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);
