@@ -21,7 +21,7 @@ namespace landweave {
 enum class LayoutChannel { Output, Error };
 
 //! The phases the layout reports: fourteen, and a fifteenth ("Cleanup") when it removes its
-//! grid at the end.
+//! grid (before the label phase).
 constexpr int layoutPhaseCount(bool cleanup) { return cleanup ? 15 : 14; }
 
 struct PhaseRecord {

@@ -7,19 +7,9 @@ namespace syb {
 
 namespace {
 
-//! Block capacities by size class: every size up to 12 (grid nodes end with 3 to 12 edges),
-//! then half as many again per class, up to what an offset of 32 bits can address.
-constexpr unsigned kExact = 12;
-constexpr unsigned kClasses = 64;
-
-constexpr std::array<std::uint64_t, kClasses> capacities() {
-  std::array<std::uint64_t, kClasses> table{};
-  for (unsigned c = 0; c < kClasses; ++c)
-    table[c] = c <= kExact ? c : table[c - 1] + table[c - 1] / 2;
-  return table;
-}
-constexpr std::array<std::uint64_t, kClasses> kCapacity = capacities();
-static_assert(kCapacity[kClasses - 1] > UINT32_MAX, "the classes reach every list size");
+using adjacency::kCapacity;
+using adjacency::kClasses;
+using adjacency::kExact;
 
 //! The smallest class whose blocks hold `size` edges.
 unsigned fittingClass(std::size_t size) {
@@ -36,20 +26,23 @@ constexpr std::size_t kMinCompactSlots = 4096;
 
 AdjacencyArena::AdjacencyArena() : freeHeads_(kClasses, kNone) {}
 
-void AdjacencyArena::addNode() {
-  if (lists_.size() == lists_.capacity()) {
-    const std::size_t more = lists_.capacity() / 2 + 8;
-    lists_.reserve(lists_.capacity() + more);
-    classes_.reserve(classes_.capacity() + more);
-  }
-  lists_.emplace_back();
-  classes_.push_back(0);
-}
+void AdjacencyArena::addNode() { lists_.push_back(List()); }
 
 void AdjacencyArena::reserve(std::size_t bound, std::size_t slots) {
   lists_.reserve(bound);
-  classes_.reserve(bound);
   slots_.reserve(slots_.size() + slots);
+}
+
+void AdjacencyArena::setSize(std::size_t id, std::size_t size) {
+  List& list = lists_[id];
+  const std::uint64_t unused = kCapacity[list.sizeClass] - size;
+  if (unused < kFarUnused) {
+    if (list.unused == kFarUnused) farSizes_.erase(static_cast<unsigned>(id));
+    list.unused = static_cast<std::uint8_t>(unused);
+    return;
+  }
+  list.unused = kFarUnused;
+  farSizes_[static_cast<unsigned>(id)] = static_cast<std::uint32_t>(size);
 }
 
 std::uint32_t AdjacencyArena::allocate(unsigned c) {
@@ -87,18 +80,20 @@ void AdjacencyArena::compact() {
 
 void AdjacencyArena::rebuild() {
   std::size_t needed = 0;
-  for (const List& list : lists_) needed += kCapacity[fittingClass(list.size)];
+  for (std::size_t id = 0; id < lists_.size(); ++id)
+    needed += kCapacity[fittingClass(size(node(static_cast<unsigned>(id))))];
   PodArray<edge> packed;
   // The room reserved so far stays reserved (untouched room costs no memory).
   packed.reserve(std::max(needed, slots_.capacity()));
   for (std::size_t id = 0; id < lists_.size(); ++id) {
-    List& list = lists_[id];
-    const unsigned c = fittingClass(list.size);
+    const std::size_t size = this->size(node(static_cast<unsigned>(id)));
+    const unsigned c = fittingClass(size);
     const std::size_t offset = packed.size();
     packed.resize(offset + kCapacity[c]);
-    std::copy_n(slots_.data() + list.offset, list.size, packed.data() + offset);
-    list.offset = static_cast<std::uint32_t>(offset);
-    classes_[id] = static_cast<std::uint8_t>(c);
+    std::copy_n(slots_.data() + lists_[id].offset, size, packed.data() + offset);
+    lists_[id].offset = static_cast<std::uint32_t>(offset);
+    lists_[id].sizeClass = static_cast<std::uint8_t>(c);
+    setSize(id, size);
   }
   slots_ = std::move(packed);
   std::fill(freeHeads_.begin(), freeHeads_.end(), kNone);
@@ -106,54 +101,55 @@ void AdjacencyArena::rebuild() {
 }
 
 void AdjacencyArena::append(node n, edge e) {
-  List& list = lists_[n.id];
-  const unsigned c = classes_[n.id];
-  if (list.size == kCapacity[c]) {
+  const std::size_t size = this->size(n);
+  const unsigned c = lists_[n.id].sizeClass;
+  if (size == kCapacity[c]) {
     const std::uint32_t offset = allocate(c + 1);
-    // allocate may have moved the slots; `list` is an element of lists_, which it leaves.
-    std::copy_n(slots_.data() + list.offset, list.size, slots_.data() + offset);
-    release(list.offset, c);
-    list.offset = offset;
-    classes_[n.id] = static_cast<std::uint8_t>(c + 1);
-    slots_[list.offset + list.size++] = e;
+    // allocate may have moved the slots.
+    std::copy_n(slots_.data() + lists_[n.id].offset, size, slots_.data() + offset);
+    release(lists_[n.id].offset, c);
+    lists_[n.id].offset = offset;
+    lists_[n.id].sizeClass = static_cast<std::uint8_t>(c + 1);
+    slots_[offset + size] = e;
+    setSize(n.id, size + 1);
     compactIfSparse();
     return;
   }
-  slots_[list.offset + list.size++] = e;
+  slots_[lists_[n.id].offset + size] = e;
+  setSize(n.id, size + 1);
 }
 
 void AdjacencyArena::remove(node n, edge e) {
-  List& list = lists_[n.id];
-  edge* first = slots_.data() + list.offset;
-  list.size = static_cast<std::uint32_t>(std::remove(first, first + list.size, e) - first);
+  edge* first = slots(n);
+  setSize(n.id, static_cast<std::size_t>(std::remove(first, first + size(n), e) - first));
 }
 
-
 void AdjacencyArena::overwrite(node n, const std::vector<edge>& order) {
-  assert(order.size() == lists_[n.id].size);
+  assert(order.size() == size(n));
   std::copy(order.begin(), order.end(), slots(n));
 }
 
 void AdjacencyArena::clear(node n, bool compactAfter) {
-  release(lists_[n.id].offset, classes_[n.id]);
-  lists_[n.id] = List();
-  classes_[n.id] = 0;
+  List& list = lists_[n.id];
+  release(list.offset, list.sizeClass);
+  if (list.unused == kFarUnused) farSizes_.erase(n.id);
+  list = List();
   if (compactAfter) compactIfSparse();
 }
 
 void AdjacencyArena::extendTo(std::size_t bound) {
   if (bound <= lists_.size()) return;
   lists_.resize(bound);
-  classes_.resize(bound, 0);
 }
 
 void AdjacencyArena::trimTo(std::size_t bound) {
   if (bound < lists_.size()) {
     lists_.resize(bound);
-    classes_.resize(bound);
+    // Lists from the bound on are empty, but an emptied large block may have kept its size
+    // here. The map's order decides nothing.
+    std::erase_if(farSizes_, [&](const auto& entry) { return entry.first >= bound; });
   }
   lists_.shrinkToFit();
-  classes_.shrinkToFit();
   slots_.shrinkToFit();
 }
 

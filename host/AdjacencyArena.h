@@ -3,21 +3,25 @@
 //
 // Layout:
 // - `slots_`: edge ids (4 bytes each); each node's list is a block of consecutive slots;
-// - `lists_`: per node id, where its block starts and how many edges it holds (8 bytes);
-// - `classes_`: per node id, the size class of its block (1 byte), which fixes its capacity:
-//   exact from 0 to 12 edges, growing by half beyond.
+// - `lists_`: per node id, 6 bytes: where its block starts, the size class of its block,
+//   which fixes its capacity (exact from 0 to 12 edges, growing by half beyond), and how many
+//   of the block's slots are unused. A list grown one edge at a time fills its block, so
+//   that count is nearly always small; a list with 255 or more unused slots (a large list
+//   that lost many edges) keeps its size in a map instead.
 // A list that outgrows its block moves to a block of the next class; freed blocks are kept
 // on one free list per class (threaded through their first slot) and reused before the
 // array grows. Once a third of the array is free blocks, it is rebuilt with every list in
 // a block that fits it, in node order (a grid's nodes grow one edge at a time and leave a
 // trail of small free blocks behind them: a third of the array at the end of the grid
-// phase). A grid node of 6 to 10 edges thus costs 9 bytes plus 4 per edge, against a
+// phase). A grid node of 6 to 10 edges thus costs 6 bytes plus 4 per edge, against a
 // vector header, an allocation and its rounding for a vector per node.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "host/Elements.h"
@@ -45,6 +49,23 @@ class EdgeSpan {
   std::size_t size_;
 };
 
+namespace adjacency {
+
+//! Block capacities by size class: every size up to 12 (grid nodes end with 3 to 12 edges),
+//! then half as many again per class, up to what an offset of 32 bits can address.
+inline constexpr unsigned kExact = 12;
+inline constexpr unsigned kClasses = 64;
+constexpr std::array<std::uint64_t, kClasses> capacities() {
+  std::array<std::uint64_t, kClasses> table{};
+  for (unsigned c = 0; c < kClasses; ++c)
+    table[c] = c <= kExact ? c : table[c - 1] + table[c - 1] / 2;
+  return table;
+}
+inline constexpr std::array<std::uint64_t, kClasses> kCapacity = capacities();
+static_assert(kCapacity[kClasses - 1] > UINT32_MAX, "the classes reach every list size");
+
+}  // namespace adjacency
+
 class AdjacencyArena {
  public:
   AdjacencyArena();
@@ -54,11 +75,12 @@ class AdjacencyArena {
   //! Room for lists up to node id `bound` and `slots` more edge slots.
   void reserve(std::size_t bound, std::size_t slots);
 
-  EdgeSpan of(node n) const {
+  EdgeSpan of(node n) const { return {slots_.data() + lists_[n.id].offset, size(n)}; }
+  std::size_t size(node n) const {
     const List& list = lists_[n.id];
-    return {slots_.data() + list.offset, list.size};
+    if (list.unused != kFarUnused) return adjacency::kCapacity[list.sizeClass] - list.unused;
+    return farSizes_.at(n.id);
   }
-  std::size_t size(node n) const { return lists_[n.id].size; }
 
   void append(node n, edge e);
   //! Removes every slot of `e` from n's list, keeping the order of the rest.
@@ -70,10 +92,8 @@ class AdjacencyArena {
   //! Removes the slots of the edges for which `doomed(e)` holds, keeping the order.
   template <typename Doomed>
   void removeIf(node n, Doomed doomed) {
-    List& list = lists_[n.id];
-    edge* first = slots_.data() + list.offset;
-    list.size =
-        static_cast<std::uint32_t>(std::remove_if(first, first + list.size, doomed) - first);
+    edge* first = slots(n);
+    setSize(n.id, static_cast<std::size_t>(std::remove_if(first, first + size(n), doomed) - first));
   }
   //! Overwrites n's list slot by slot with `order` (of the list's size).
   void overwrite(node n, const std::vector<edge>& order);
@@ -97,11 +117,19 @@ class AdjacencyArena {
   void compact();
 
  private:
-  struct List {
+  //! 6 bytes, read unaligned: a list's block and how much of it is used.
+  struct [[gnu::packed]] List {
     std::uint32_t offset = 0;
-    std::uint32_t size = 0;
+    std::uint8_t sizeClass = 0;
+    //! Capacity minus size; kFarUnused when the size is in `farSizes_`.
+    std::uint8_t unused = 0;
   };
+  static_assert(sizeof(List) == 6);
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  static constexpr std::uint8_t kFarUnused = UINT8_MAX;
+
+  //! Records the size of list `id` (of its current class).
+  void setSize(std::size_t id, std::size_t size);
 
   //! The first slot of a free block of class c, taken off its free list or newly added.
   std::uint32_t allocate(unsigned c);
@@ -111,7 +139,8 @@ class AdjacencyArena {
 
   PodArray<edge> slots_;
   PodArray<List> lists_;
-  PodArray<std::uint8_t> classes_;
+  //! The sizes of the lists with kFarUnused, by node id (looked up, never walked in order).
+  std::unordered_map<unsigned, std::uint32_t> farSizes_;
   std::vector<std::uint32_t> freeHeads_;
   //! Slots in free blocks.
   std::size_t freeSlots_ = 0;

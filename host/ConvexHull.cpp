@@ -14,34 +14,36 @@ namespace {
 //! Below this many points per thread, the points are sorted on one thread.
 constexpr std::size_t kPointsPerThread = 65536;
 
-struct Point2 {
-  double x, y;
-};
-
-//! Twice the signed area of the triangle (o, a, b): positive when o, a, b turn left.
-double cross(const Point2& o, const Point2& a, const Point2& b) {
-  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+//! Twice the signed area of the triangle (o, a, b): positive when o, a, b turn left. The
+//! single-precision coordinates are worked in double.
+template <typename P>
+double cross(const P& o, const P& a, const P& b) {
+  const double ox = o.x, oy = o.y;
+  return (a.x - ox) * (b.y - oy) - (a.y - oy) * (b.x - ox);
 }
 
-// Andrew's monotone chain over indices, so the caller's order is never disturbed.
-std::vector<unsigned> hullOf(const std::vector<Point2>& points) {
+// Andrew's monotone chain over indices, so the caller's order is never disturbed. The points
+// are read where they are, in their own single precision: a grid of millions of nodes needs
+// no copy of its positions beside the sort's keys.
+template <typename P>
+std::vector<unsigned> hullOf(const std::vector<P>& points) {
   const std::size_t n = points.size();
   // Ties on the position are broken by index, which makes the kept duplicate the first one.
   // The key is a total order, so the sorted sequence is unique; the points travel with their
-  // indices to keep the sort's memory access sequential.
+  // indices to keep the sort's memory access sequential, at 12 bytes a point.
   struct Keyed {
-    Point2 p;
+    float x, y;
     unsigned index;
   };
   std::vector<Keyed> keyed(n);
   bool anyNaN = false;
   for (std::size_t i = 0; i < n; ++i) {
-    keyed[i] = {points[i], static_cast<unsigned>(i)};
+    keyed[i] = {points[i].x, points[i].y, static_cast<unsigned>(i)};
     if (std::isnan(points[i].x) || std::isnan(points[i].y)) anyNaN = true;
   }
   const auto before = [](const Keyed& a, const Keyed& b) {
-    if (a.p.x != b.p.x) return a.p.x < b.p.x;
-    if (a.p.y != b.p.y) return a.p.y < b.p.y;
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
     return a.index < b.index;
   };
   // Without NaN the key orders the points totally, so a sort split over threads gives the
@@ -65,47 +67,42 @@ std::vector<unsigned> hullOf(const std::vector<Point2>& points) {
   if (m <= 1) return order;
 
   // Lower chain from left to right, then upper chain back; a non-left turn is dropped, which
-  // also drops points on the hull's sides.
-  std::vector<unsigned> hull(2 * m);
-  std::size_t k = 0;
+  // also drops points on the hull's sides. The chain is a stack that grows as it needs: a
+  // hull has few points however many there are.
+  std::vector<unsigned> hull;
   for (std::size_t i = 0; i < m; ++i) {
-    while (k >= 2 && cross(points[hull[k - 2]], points[hull[k - 1]], points[order[i]]) <= 0) --k;
-    hull[k++] = order[i];
+    while (hull.size() >= 2 &&
+           cross(points[hull[hull.size() - 2]], points[hull.back()], points[order[i]]) <= 0)
+      hull.pop_back();
+    hull.push_back(order[i]);
   }
-  const std::size_t lowerSize = k + 1;
+  const std::size_t lowerSize = hull.size() + 1;
   for (std::size_t i = m - 1; i-- > 0;) {
-    while (k >= lowerSize && cross(points[hull[k - 2]], points[hull[k - 1]], points[order[i]]) <= 0)
-      --k;
-    hull[k++] = order[i];
+    while (hull.size() >= lowerSize &&
+           cross(points[hull[hull.size() - 2]], points[hull.back()], points[order[i]]) <= 0)
+      hull.pop_back();
+    hull.push_back(order[i]);
   }
-  hull.resize(k - 1);  // the last point repeats the first
+  hull.pop_back();  // the last point repeats the first
 
   // The chain starts at the leftmost point; rotate it to start at the lowest one.
   const auto lowest = std::min_element(hull.begin(), hull.end(), [&points](unsigned a, unsigned b) {
-    const Point2& p = points[a];
-    const Point2& q = points[b];
+    const P& p = points[a];
+    const P& q = points[b];
     return p.y != q.y ? p.y < q.y : p.x < q.x;
   });
   std::rotate(hull.begin(), lowest, hull.end());
   return hull;
 }
 
-template <typename P>
-std::vector<Point2> toPlane(const std::vector<P>& points) {
-  std::vector<Point2> plane;
-  plane.reserve(points.size());
-  for (const P& p : points) plane.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
-  return plane;
-}
-
 }  // namespace
 
 std::vector<unsigned> convexHull(const std::vector<Coord>& points) {
-  return hullOf(toPlane(points));
+  return hullOf(points);
 }
 
 std::vector<unsigned> convexHull(const std::vector<Vec2f>& points) {
-  return hullOf(toPlane(points));
+  return hullOf(points);
 }
 
 }  // namespace syb

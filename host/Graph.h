@@ -10,14 +10,15 @@
 //
 // Storage, in bytes per grid node of about 3 edges (6 adjacency slots):
 // - root: edge ends 8 per edge id (24, deleted edges' ids included), the adjacency arena
-//   9 + 4 per slot (33, see AdjacencyArena.h), both in blocks that grow without a copy
+//   6 + 4 per slot (30, see AdjacencyArena.h), both in blocks that grow without a copy
 //   (PodArray.h); and like every graph its membership bits;
 // - every graph: a bit per id and its element lists (ElementList.h), 4 per node and 4 per
 //   edge (16) while they are stored. A list in id order (the root's, the grid's, the
 //   relaxation's copy's) is stored only from its first read until `compactStorage`.
-// At the relaxation the root, the grid and its copy thus hold about 70 bytes per grid node:
-// at 100,000 leaves, 7.2 million grid nodes, 228 MB of edge ends, 257 MB of arena and 9 MB
-// of membership bits, plus the copy's node list (29 MB) that the relaxation reads.
+// At the relaxation the root, the grid and its copy thus hold about 65 bytes per grid node:
+// at 100,000 leaves, 7.2 million grid nodes, 228 MB of edge ends (a fifth of them for the
+// ids of edges the border rings split), 234 MB of arena and 13 MB of membership bits, plus
+// the copy's node list (29 MB) that the relaxation reads.
 //
 // Rules the phases rely on:
 // - a new edge is appended to the end of both ends' adjacency lists; removing an edge keeps

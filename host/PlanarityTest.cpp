@@ -68,23 +68,24 @@ std::vector<unsigned> rotationOf(const Graph* g, const std::vector<node>& nodes)
 //! smallest dart; threads that trace one orbit at once agree on that dart.
 std::uint64_t countFaces(const Graph* g, const std::vector<unsigned>& rotation) {
   const std::vector<edge>& edges = g->edges();
-  // Both start cleared: std::atomic value-initialises.
-  std::vector<std::atomic<unsigned char>> traced(rotation.size());
-  std::vector<std::atomic<unsigned char>> smallest(rotation.size());
+  // One byte per dart holds both marks. It starts cleared: std::atomic value-initialises.
+  constexpr unsigned char kTraced = 1;
+  constexpr unsigned char kSmallest = 2;
+  std::vector<std::atomic<unsigned char>> marks(rotation.size());
   const auto count = static_cast<long>(edges.size());
 #pragma omp parallel for num_threads(threadsFor(edges.size(), kItemsPerThread)) schedule(static)
   for (long i = 0; i < count; ++i) {
     const unsigned id = edges[static_cast<std::size_t>(i)].id;
     for (unsigned first : {2 * id, 2 * id + 1}) {
-      if (traced[first].load(std::memory_order_relaxed)) continue;
+      if (marks[first].load(std::memory_order_relaxed) & kTraced) continue;
       unsigned least = first;
       unsigned d = first;
       do {
-        traced[d].store(1, std::memory_order_relaxed);
+        marks[d].fetch_or(kTraced, std::memory_order_relaxed);
         if (d < least) least = d;
         d = rotation[d ^ 1u];
       } while (d != first);
-      smallest[least].store(1, std::memory_order_relaxed);
+      marks[least].fetch_or(kSmallest, std::memory_order_relaxed);
     }
   }
   std::uint64_t faces = 0;
@@ -92,7 +93,7 @@ std::uint64_t countFaces(const Graph* g, const std::vector<unsigned>& rotation) 
 #pragma omp parallel for num_threads(threadsFor(rotation.size(), kItemsPerThread)) \
     schedule(static) reduction(+ : faces)
   for (long d = 0; d < darts; ++d)
-    faces += smallest[static_cast<std::size_t>(d)].load(std::memory_order_relaxed);
+    faces += (marks[static_cast<std::size_t>(d)].load(std::memory_order_relaxed) & kSmallest) != 0;
   return faces;
 }
 
@@ -152,8 +153,8 @@ bool PlanarityTest::isPlanarEmbedding(const Graph* g) {
   // The lists are read whole here, before any thread reads the graph.
   const std::vector<node>& nodes = g->nodes();
   g->edges();
-  const std::vector<unsigned> rotation = rotationOf(g, nodes);
-  const std::uint64_t faces = countFaces(g, rotation);
+  // The rotation (8 bytes per edge id) goes before the components' table is made.
+  const std::uint64_t faces = countFaces(g, rotationOf(g, nodes));
 
   // Summed over components, V - E + F = 2C holds exactly when it holds for each one, since
   // each component's V - E + F is at most 2 (it is 2 - 2 * genus).

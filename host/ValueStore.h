@@ -5,12 +5,19 @@
 // ids up to the largest one set hold a value. Lookups never iterate the map, so its order
 // is never observable.
 //
+// A dense array covers the ids from 0 up to the largest it holds; a value set far beyond it
+// (more than four times the ids the array and those values cover) goes to the map instead,
+// until the array comes near: the labels that the hull puts on a few grid nodes of ids in
+// the millions cost a map entry each, not a string slot for every id below them.
+//
 // Dense layout: for numbers and flags (`bool`, `int`, `double`), one byte per id that
 // indexes a table of the distinct values stored (a "nodetype" over every edge id of a grid
 // costs 1 byte per id instead of 8); once a 256th distinct value arrives, a plain array of
 // values. Other types go straight to the plain array. Values are told apart bit for bit
 // there, so -0.0 and 0.0, or two NaNs of different payloads, stay what they were.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -45,7 +52,9 @@ class ValueStore {
       case Mode::Coded:
         return id < codes_.size() ? palette_[codes_[id]].value : default_;
       case Mode::Plain:
-        return id < values_.size() ? values_[id].value : default_;
+        if (id < values_.size()) return values_[id].value;
+        if (sparse_.empty()) return default_;
+        break;
       case Mode::Sparse:
         break;
     }
@@ -64,8 +73,15 @@ class ValueStore {
       widen();
     }
     if (mode_ == Mode::Plain) {
-      if (id >= values_.size()) growTo(values_, id, Cell{default_});
-      values_[id].value = value;
+      if (id < values_.size() || reachesDensely(id)) {
+        if (id >= values_.size()) growPlainTo(id);
+        values_[id].value = value;
+        return;
+      }
+      // Far beyond the array: kept apart until the array comes near.
+      sparse_[id] = value;
+      if (id > maxId_) maxId_ = id;
+      if (id < minApart_) minApart_ = id;
       return;
     }
     sparse_[id] = value;
@@ -82,6 +98,7 @@ class ValueStore {
     sparse_.clear();
     mode_ = Mode::Sparse;
     maxId_ = 0;
+    minApart_ = UINT_MAX;
   }
 
   const T& defaultValue() const { return default_; }
@@ -100,7 +117,11 @@ class ValueStore {
     if (maxId_ >= bound) {
       std::erase_if(sparse_, [&](const auto& entry) { return entry.first >= bound; });
       maxId_ = 0;
-      for (const auto& [id, value] : sparse_) maxId_ = std::max(maxId_, id);
+      minApart_ = UINT_MAX;
+      for (const auto& [id, value] : sparse_) {
+        maxId_ = std::max(maxId_, id);
+        minApart_ = std::min(minApart_, id);
+      }
     }
   }
   bool isDefault(unsigned id) const { return sameValue(get(id), default_); }
@@ -182,6 +203,29 @@ class ValueStore {
     sparse_.clear();
   }
 
+  //! Whether the plain array may grow to hold `id`: it then stays a quarter full at least,
+  //! counting every id it holds now and the values kept apart as full.
+  bool reachesDensely(unsigned id) const {
+    return (values_.size() + sparse_.size() + 1) * 4 >= std::size_t(id) + 1;
+  }
+
+  //! The plain array grown to hold `id`, taking in the values kept apart that it now covers.
+  void growPlainTo(unsigned id) {
+    growTo(values_, id, Cell{default_});
+    if (minApart_ >= values_.size()) return;
+    // The map's order decides nothing: each value goes to its own slot.
+    minApart_ = UINT_MAX;
+    for (auto it = sparse_.begin(); it != sparse_.end();) {
+      if (it->first < values_.size()) {
+        values_[it->first].value = std::move(it->second);
+        it = sparse_.erase(it);
+      } else {
+        minApart_ = std::min(minApart_, it->first);
+        ++it;
+      }
+    }
+  }
+
   //! From one byte per id to a plain array of values.
   void widen() {
     refill(values_, codes_.size(), Cell{default_});
@@ -200,6 +244,8 @@ class ValueStore {
   T default_;
   Mode mode_ = Mode::Sparse;
   unsigned maxId_ = 0;
+  //! In plain mode, the smallest id of the values kept apart in the map (UINT_MAX if none).
+  unsigned minApart_ = UINT_MAX;
   std::size_t lastCode_ = 0;
   //! Plain values go in blocks that grow without a copy (see PodArray.h).
   static constexpr bool kPlainOldData =

@@ -71,20 +71,34 @@ void MapLayout::computeAreasAndCentroids() {
   }
 }
 
-void MapLayout::cleanup() {
+void MapLayout::removeGrid() {
+  // The free pages the phases since the relaxation left in the heap go first: the grid's
+  // removal then starts from what the run holds.
+  returnFreeMemory();
   syb::Graph* input = gridGraph->getSuperGraph();
-  // Everything the grid holds beyond the tree leaves every graph, in one sweep.
+  // Everything the grid holds beyond the tree leaves every graph, in one sweep. The nodes
+  // are found by id from the membership bits, without the grid's node list: the order in
+  // which they go changes nothing that is left.
   std::vector<node> doomed;
   doomed.reserve(gridGraph->numberOfNodes());
-  for (node n : gridGraph->nodes())
-    if (!treeGraph->isElement(n)) doomed.push_back(n);
+  const unsigned bound = gridGraph->nodeIdBound();
+  for (unsigned id = 0; id < bound; ++id) {
+    const node n(id);
+    if (gridGraph->isElement(n) && !treeGraph->isElement(n)) doomed.push_back(n);
+  }
   gridGraph->delNodes(doomed, true);
   releaseStorage(doomed);
-  gridGraph->getSuperGraph()->delSubGraph(gridGraph);
-  treeGraph->getSuperGraph()->delSubGraph(treeGraph);
+  input->delSubGraph(gridGraph);
   gridGraph = nullptr;
-  treeGraph = nullptr;
   // The grid's ids are the largest: the tables indexed by them shrink back to the tree's.
+  input->compactStorage();
+}
+
+void MapLayout::cleanup() {
+  if (gridGraph) removeGrid();
+  syb::Graph* input = treeGraph->getSuperGraph();
+  input->delSubGraph(treeGraph);
+  treeGraph = nullptr;
   input->compactStorage();
 }
 

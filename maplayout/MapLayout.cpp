@@ -116,9 +116,9 @@ void MapLayout::undoStoppedRun() {
   for (node s : shareNodes_)
     if (graph->isElement(s)) graph->delNode(s, true);
   shareNodes_.clear();
-  if (!treeGraph || !gridGraph) return;
-  // What a stopped run leaves is removed like a finished run's grid, and the relaxation's
-  // copy of the grid with it.
+  if (!treeGraph) return;
+  // What a stopped run leaves is removed like a finished run's grid (unless the grid went
+  // already), and the relaxation's copy of the grid with it.
   cleanup();
   for (Graph* sg : std::vector<Graph*>(graph->subGraphs()))
     if (sg->getName() == "subgrid") graph->delSubGraph(sg);
@@ -251,6 +251,10 @@ void MapLayout::buildGrid() {
   std::cerr << "ok...";
   rebuildPositionIndex();
   if (!finite) layout->computeEmbedding(gridGraph);
+  // The Voronoi step marks the grid's elements for the drawing of a kept grid; a grid
+  // removed at the end is never drawn, and its marks go now.
+  if (parameters_.cleanup && gridGraph->existLocalProperty("nodetype"))
+    gridGraph->delLocalProperty("nodetype");
   // The element lists the grid steps read would otherwise grow with the border rings.
   graph->compactStorage();
   std::cout << "[completed]" << std::endl;
@@ -349,10 +353,15 @@ void MapLayout::settleRingNodes() {
 }
 
 void MapLayout::finishRegions() {
+  // The relaxation and the ring placement leave much of the heap free: handed back, the
+  // bands' triangles do not come on top of it.
+  returnFreeMemory();
   buildBorderBands();
   // The rings' last reader: their memory goes before the label phase.
   releaseStorage(borderRings);
   releaseStorage(outerRings);
+  // So do the pages the bands' work left free between their triangles.
+  returnFreeMemory();
 
   std::cout << "rebuild leaves nodes : " << std::flush;
   leavesContourBuilding(treeGraph);
@@ -375,6 +384,14 @@ void MapLayout::finishRegions() {
 }
 
 void MapLayout::labelAndFinish() {
+  // Nothing from here on reads the grid: with "cleanup" it goes before the label phase,
+  // and its memory with it (at 100,000 leaves, over half of what the run holds then).
+  if (parameters_.cleanup) {
+    std::cout << "Cleanup : " << std::flush;
+    removeGrid();
+    std::cout << "[completed]" << std::endl;
+  }
+
   std::cout << "labelize : " << std::flush;
   labelize();
   std::cout << "[completed]" << std::endl;
@@ -385,11 +402,7 @@ void MapLayout::labelAndFinish() {
 
   if (parameters_.glyphData) prepareGlyphData(treeGraph);
 
-  if (parameters_.cleanup) {
-    std::cout << "Cleanup : " << std::flush;
-    cleanup();
-    std::cout << "[completed]" << std::endl;
-  }
+  if (parameters_.cleanup) cleanup();
   // The writers that follow get the pages the grid and the label phase left free.
   returnFreeMemory();
   graph->push(true, nullptr);

@@ -109,8 +109,8 @@ class MapLayout : public syb::Algorithm {
   void equaliseLeafAreas();
   //! Border bands, relaxed polygons, centres and sizes; share nodes deleted.
   void finishRegions();
-  //! Label paths, areas and centroids, glyph data unless "glyphdata" is false, optional
-  //! cleanup.
+  //! With "cleanup" the grid removed first; then label paths, areas and centroids, glyph
+  //! data unless "glyphdata" is false, and with "cleanup" the tree subgraph removed.
   void labelAndFinish();
 
   // ---- Phases (public so that each can be run alone on a hand-made graph) ----------------
@@ -141,8 +141,12 @@ class MapLayout : public syb::Algorithm {
   void triangulateEmbedded(std::vector<unsigned> work, const std::vector<char>& onBorder);
   //! Label paths of every region with more than five polygon points.
   void labelize();
-  //! Removes the grid and the two working subgraphs from the input graph.
+  //! Removes the grid and the two working subgraphs from the input graph (the grid unless
+  //! `removeGrid` took it already).
   void cleanup();
+  //! Removes the grid's nodes outside the tree, with their edges, and the grid subgraph;
+  //! the tree subgraph stays.
+  void removeGrid();
 
   // Grid finishing steps, in the order the driver runs them.
   //! The Voronoi grid trimmed to the sites' box and cleaned; not embedded.

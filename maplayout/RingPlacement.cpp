@@ -61,18 +61,21 @@ void MapLayout::placeRingNodes() {
     ++ringsOnEdge[e];
   }
   auto position = [&](syb::node n) { return exact(layout->getNodeValue(n)); };
-  const std::vector<ExactPoint> straight = ringPositions(
-      ringSplits, [&](syb::node n) -> const syb::Coord& { return layout->getNodeValue(n); });
-
   std::vector<bool> pulled(ringsOnEdge.size(), false);
-  for (std::size_t i = 0; i < count; ++i) {
-    const RingSplit split = ringSplits[i];
-    const ExactPoint relaxedFar = position(split.far);
-    const ExactPoint straightFar =
-        split.farSplit != RingSplit::kNoSplit ? straight[split.farSplit] : relaxedFar;
-    if (distance(position(split.ring), relaxedFar) <
-        kPulledTogether * distance(straight[i], straightFar))
-      pulled[edgeOf[i]] = true;
+  {
+    // The straight places are only needed to find the pulled edges: they go before the two
+    // tables of the placement, each as large, are made.
+    const std::vector<ExactPoint> straight = ringPositions(
+        ringSplits, [&](syb::node n) -> const syb::Coord& { return layout->getNodeValue(n); });
+    for (std::size_t i = 0; i < count; ++i) {
+      const RingSplit split = ringSplits[i];
+      const ExactPoint relaxedFar = position(split.far);
+      const ExactPoint straightFar =
+          split.farSplit != RingSplit::kNoSplit ? straight[split.farSplit] : relaxedFar;
+      if (distance(position(split.ring), relaxedFar) <
+          kPulledTogether * distance(straight[i], straightFar))
+        pulled[edgeOf[i]] = true;
+    }
   }
 
   // In creation order, so that a far end that is a ring node is placed first. On its own

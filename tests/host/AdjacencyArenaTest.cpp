@@ -73,6 +73,66 @@ TEST(AdjacencyArena, ListsReadBackThroughMovesReuseAndRebuilds) {
   for (std::size_t id = 0; id < reference.size(); ++id) expectSame(id, -3);
 }
 
+TEST(AdjacencyArena, ALargeListThatLostMostOfItsEdgesReadsBackThroughGrowthClearAndTrim) {
+  // A list keeps its size as the count of its block's unused slots, in a byte; a large
+  // list that loses most of its edges has hundreds unused, and keeps its size apart.
+  AdjacencyArena arena;
+  std::vector<std::vector<edge>> reference(3);
+  for (int k = 0; k < 3; ++k) arena.addNode();
+  const auto expectSame = [&](const char* when) {
+    for (unsigned id = 0; id < reference.size(); ++id) {
+      ASSERT_EQ(arena.size(node(id)), reference[id].size()) << when << " node " << id;
+      ASSERT_TRUE(arena.of(node(id)) == reference[id]) << when << " node " << id;
+    }
+  };
+  unsigned nextEdge = 0;
+  const auto append = [&](unsigned id, unsigned count) {
+    for (unsigned k = 0; k < count; ++k) {
+      arena.append(node(id), edge(nextEdge));
+      reference[id].push_back(edge(nextEdge++));
+    }
+  };
+  append(1, 2000);
+  append(0, 5);
+  append(2, 7);
+  expectSame("grown");
+  const auto sparse = [](edge e) { return e.id % 10 != 0; };
+  arena.removeIf(node(1), sparse);
+  std::erase_if(reference[1], sparse);
+  expectSame("most removed");
+  // Growing inside its block, the list comes back under the byte's reach, then past it.
+  append(1, 1500);
+  expectSame("regrown");
+  for (unsigned k = 0; k < 400; ++k) {
+    const edge e = reference[1][k];
+    arena.remove(node(1), e);
+    std::erase(reference[1], e);
+  }
+  expectSame("removed one by one");
+  // A rebuild puts it in a block that fits, where its size fits the byte again.
+  arena.compact();
+  arena.compactIfSparse();
+  expectSame("rebuilt");
+  arena.removeIf(node(1), [](edge) { return true; });
+  reference[1].clear();
+  expectSame("emptied");
+  append(1, 3);
+  expectSame("reused");
+  // The last list emptied in its large block and trimmed away: ids handed out again after
+  // the trim start empty.
+  append(2, 3000);
+  arena.removeIf(node(2), [](edge) { return true; });
+  reference[2].clear();
+  arena.trimTo(2);
+  arena.extendTo(3);
+  expectSame("trimmed and extended");
+  append(2, 4);
+  expectSame("after trim");
+  arena.clear(node(1));
+  reference[1].clear();
+  expectSame("cleared");
+}
+
 TEST(AdjacencyArena, RemovingMarkedEdgesKeepsTheOrderOfTheRest) {
   AdjacencyArena arena;
   arena.addNode();

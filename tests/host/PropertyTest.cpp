@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Graph.h"
@@ -141,6 +143,37 @@ TEST(PropertyStorage, DecreasingIdsAndOverwritesKeepTheLastValue) {
   for (unsigned id = 0; id < 5000; id += 2) store.set(id, -int(id));
   for (unsigned id = 0; id < 6000; ++id)
     ASSERT_EQ(store.get(id), id >= 5000 ? -1 : (id % 2 ? int(id) : -int(id))) << id;
+}
+
+TEST(PropertyStorage, AValueFarBeyondADenseArrayTakesNoSlotForTheIdsBetween) {
+  // Strings dense over the first ids, then one near the largest id: an array reaching it
+  // would need a slot of 32 bytes for each of four billion ids.
+  ValueStore<std::string> store("none");
+  for (unsigned id = 0; id < 1000; ++id) store.set(id, std::string("tree node ").append(std::to_string(id)));
+  const unsigned far = UINT_MAX - 1;
+  store.set(far, "far");
+  store.set(10000, "apart");
+  EXPECT_EQ(store.get(far), "far");
+  EXPECT_EQ(store.get(10000), "apart");
+  EXPECT_EQ(store.get(999), "tree node 999");
+  for (unsigned id : {1000u, 9999u, 10001u, far - 1, UINT_MAX}) EXPECT_EQ(store.get(id), "none") << id;
+  EXPECT_FALSE(store.isDefault(far));
+  // The array comes near the value kept apart, then past it: every value reads the same.
+  for (unsigned id = 1000; id < 4000; ++id) store.set(id, "grid node");
+  store.set(9000, "near");
+  EXPECT_EQ(store.get(10000), "apart");
+  store.set(10500, "past");
+  for (const auto& [id, value] : std::vector<std::pair<unsigned, std::string>>{
+           {3999, "grid node"}, {4000, "none"}, {9000, "near"}, {10000, "apart"},
+           {10500, "past"}, {10499, "none"}, {far, "far"}})
+    EXPECT_EQ(store.get(id), value) << id;
+  // Forgetting the ids from a bound on forgets what was kept apart there too.
+  store.forgetFrom(10001);
+  EXPECT_EQ(store.get(far), "none");
+  EXPECT_EQ(store.get(10500), "none");
+  EXPECT_EQ(store.get(10000), "apart");
+  store.set(far, "again");
+  EXPECT_EQ(store.get(far), "again");
 }
 
 TEST(PropertyStorage, FewDistinctNumbersThenManyReadBackBitForBit) {

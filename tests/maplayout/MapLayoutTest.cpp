@@ -137,16 +137,16 @@ TEST(MapLayout, ProgressTitlesComeInPipelineOrder) {
                                            "rebuild leaves nodes : ",
                                            "recompute centers and sizes : ",
                                            "delete dummy nodes ... ",
+                                           "Cleanup : ",
                                            "labelize : ",
-                                           "size & centroid : ",
-                                           "Cleanup : "};
+                                           "size & centroid : "};
   std::size_t pos = 0;
   for (const std::string& title : titles) {
     const std::size_t found = run.out.find(title + "[completed]", pos);
     ASSERT_NE(found, std::string::npos) << title;
     pos = found + title.size();
   }
-  EXPECT_EQ(lines(run.out).back(), "Cleanup : [completed]");
+  EXPECT_EQ(lines(run.out).back(), "size & centroid : [completed]");
   // Grid counts follow the merge, border and triangulation titles.
   for (const char* title : {"Merges polygons recursively : [completed] : ",
                             "compute borders : [completed] : ", "triangulate grid : [completed] : "})
