@@ -297,6 +297,9 @@ Corners cornersOf(const NeighbourLists& lists, const syb::LayoutProperty* layout
   return corners;
 }
 
+//! How many chords ahead of the one entering the grid its ends' adjacency is asked for.
+constexpr std::size_t kChordsAhead = 8;
+
 //! The nodes each pass visits at a time: their corners are looked at on all threads first.
 constexpr std::size_t kBlock = std::size_t(1) << 17;
 
@@ -482,7 +485,16 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
   std::vector<Chord> chords = findChords(grid, layout, std::move(work), onBorder, reordered);
   const unsigned firstChord = grid->edgeIdBound();
   grid->reserve(0, chords.size());
-  for (const auto& [y, z] : chords) grid->addEdge(node(y), node(z));
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    // The adjacency lists are far larger than the caches: ask for both ends' lists a few
+    // chords ahead.
+    if (i + kChordsAhead < chords.size()) {
+      const auto& [y, z] = chords[i + kChordsAhead];
+      __builtin_prefetch(grid->rootAdjacency(node(y)).data());
+      __builtin_prefetch(grid->rootAdjacency(node(z)).data());
+    }
+    grid->addEdge(node(chords[i].first), node(chords[i].second));
+  }
   releaseStorage(chords);
   std::vector<node> changed;
   for (node n : grid->nodes())
