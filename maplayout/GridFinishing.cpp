@@ -11,6 +11,7 @@
 #include "grid/VoronoiGridBuilder.h"
 #include "host/BoundingBox.h"
 #include "host/ConvexHull.h"
+#include "host/FilteredHull.h"
 #include "host/Threads.h"
 #include "maplayout/FreeMemory.h"
 #include "maplayout/GridClean.h"
@@ -163,7 +164,14 @@ void MapLayout::closeHull() {
   std::vector<Coord> points;
   points.reserve(nodes.size());
   for (node n : nodes) points.push_back(layout->getNodeValue(n));
-  const std::vector<unsigned> hull = syb::convexHull(points);
+  const bool finite = std::all_of(points.begin(), points.end(), [](const Coord& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  });
+  // With finite positions the points deep inside are dropped before the sort: a grid's hull
+  // has a few hundred of its millions of nodes.
+  const std::vector<unsigned> hull =
+      finite ? syb::filteredConvexHull(points) : syb::convexHull(points);
+  releaseStorage(points);
   auto* labels = graph->getProperty<syb::StringProperty>("viewLabel");
   // The hull nodes that get a new edge, each once, in the order of the grid's nodes.
   std::vector<char> joined(graph->nodeIdBound(), 0);
@@ -178,9 +186,6 @@ void MapLayout::closeHull() {
   }
   // The grid comes here embedded. With finite positions every node is in order then, and
   // stays so until its edges change: only the ends of the new edges need embedding again.
-  const bool finite = std::all_of(points.begin(), points.end(), [](const Coord& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-  });
   if (finite) {
     std::vector<node> ends;
     for (node n : nodes)

@@ -4,12 +4,18 @@
 // triangles.
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/Threads.h"
 #include "maplayout/Contours.h"
+#include "maplayout/FreeMemory.h"
 #include "maplayout/MapLayout.h"
 
 namespace landweave {
@@ -18,6 +24,9 @@ using syb::edge;
 using syb::node;
 
 namespace {
+
+//! A chord's two ends, as node ids.
+using Chord = std::pair<unsigned, unsigned>;
 
 //! Corners flatter than this (the sine of the angle between the two unit directions) or
 //! reflex ones get no chord in this pass.
@@ -46,13 +55,33 @@ void sortUnique(std::vector<unsigned>& queued) {
   queued.erase(std::unique(queued.begin(), queued.end()), queued.end());
 }
 
+//! The rooms of the neighbour lists by class: every size up to 16, then half as much again
+//! per class, up to what an offset of 32 bits can address.
+constexpr unsigned kExact = 16;
+constexpr unsigned kClasses = 80;
+constexpr std::array<std::uint64_t, kClasses> rooms() {
+  std::array<std::uint64_t, kClasses> table{};
+  for (unsigned c = 0; c < kClasses; ++c)
+    table[c] = c <= kExact ? c : table[c - 1] + table[c - 1] / 2;
+  return table;
+}
+constexpr std::array<std::uint64_t, kClasses> kRoom = rooms();
+static_assert(kRoom[kClasses - 1] > UINT32_MAX, "the classes reach every list size");
+//! The smallest class whose room holds `size` ids.
+unsigned fittingClass(std::size_t size) {
+  unsigned c = std::min<std::size_t>(size, kExact);
+  while (kRoom[c] < size) ++c;
+  return c;
+}
+
 //! The neighbours of every grid node, as node ids in the cyclic order of its grid edges
 //! (a loop's far end twice), each list in one run of a single array with room to grow. A
-//! list that outgrows its room moves to the end of the array with twice the room.
+//! list that outgrows its room moves to the end of the array with about twice the room.
 class NeighbourLists {
  public:
   //! Built on all threads: each list is read from the grid into a run of its own.
-  explicit NeighbourLists(const syb::Graph* grid) : runs_(grid->nodeIdBound()) {
+  explicit NeighbourLists(const syb::Graph* grid)
+      : runs_(grid->nodeIdBound()), classes_(grid->nodeIdBound(), 0) {
     const std::vector<node>& nodes = grid->nodes();
     const auto count = static_cast<long>(nodes.size());
     const int threads = syb::threadsFor(nodes.size(), kNodesPerThread);
@@ -64,9 +93,11 @@ class NeighbourLists {
     std::size_t total = 0;
     for (node n : nodes) {
       Run& run = runs_[n.id];
-      run.start = total;
-      run.room = run.size + kSpare;
-      total += run.room;
+      run.start = static_cast<std::uint32_t>(total);
+      const unsigned c = fittingClass(run.size + kSpare);
+      classes_[n.id] = static_cast<std::uint8_t>(c);
+      total += kRoom[c];
+      if (total > UINT32_MAX) throw std::length_error("neighbour lists too long");
     }
     // Room at once for the lists that outgrow theirs and move: growing the array would
     // hold it twice for a moment, at a grid's size.
@@ -93,14 +124,15 @@ class NeighbourLists {
 
   void append(node n, node m) {
     Run& run = runs_[n.id];
-    if (run.size == run.room) {
+    if (run.size == kRoom[classes_[n.id]]) {
       const std::size_t moved = ids_.size();
-      run.room *= 2;
-      ids_.resize(moved + run.room);
-      std::copy(ids_.begin() + static_cast<std::ptrdiff_t>(run.start),
-                ids_.begin() + static_cast<std::ptrdiff_t>(run.start + run.size),
+      const unsigned c = fittingClass(2 * std::size_t{run.size});
+      if (moved + kRoom[c] > UINT32_MAX) throw std::length_error("neighbour lists too long");
+      classes_[n.id] = static_cast<std::uint8_t>(c);
+      ids_.resize(moved + kRoom[c]);
+      std::copy(ids_.begin() + run.start, ids_.begin() + run.start + run.size,
                 ids_.begin() + static_cast<std::ptrdiff_t>(moved));
-      run.start = moved;
+      run.start = static_cast<std::uint32_t>(moved);
     }
     ids_[run.start + run.size++] = m.id;
   }
@@ -108,37 +140,20 @@ class NeighbourLists {
  private:
   static constexpr unsigned kSpare = 2;
   static constexpr std::size_t kNodesPerThread = 16384;
-  //! Where a node's list lies in `ids_`: one cache line holds the whole record.
+  //! Where a node's list lies in `ids_` (its room is told by its class).
   struct Run {
-    std::size_t start = 0;
-    unsigned size = 0;
-    unsigned room = 0;
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
   };
   std::vector<Run> runs_;
+  std::vector<std::uint8_t> classes_;
   std::vector<unsigned> ids_;
 };
 
 //! How many nodes ahead of the one whose corners are closed the passes ask for its list,
-//! its neighbours' records and positions, and their lists.
+//! then for its neighbours' records, states and positions.
 constexpr std::size_t kListAhead = 24;
 constexpr std::size_t kRecordsAhead = 16;
-constexpr std::size_t kNeighbourListsAhead = 8;
-
-//! Every corner of a node may be open: the whole list is looked at.
-constexpr std::uint64_t kEveryCorner = ~std::uint64_t{0};
-
-//! Bit i set when the neighbours i and i + 1 (around n) are not joined; a list of more than
-//! 64 neighbours has every bit set.
-std::uint64_t openCornersOf(const NeighbourLists& lists, node n) {
-  const unsigned* first = lists.begin(n);
-  const unsigned* last = lists.end(n);
-  const std::size_t k = static_cast<std::size_t>(last - first);
-  if (k > 64) return kEveryCorner;
-  std::uint64_t open = 0;
-  for (std::size_t i = 0; i < k; ++i)
-    if (!lists.contains(node(first[i]), node(first[(i + 1) % k]))) open |= std::uint64_t{1} << i;
-  return open;
-}
 
 //! Orders n's neighbour list as computeEmbedding orders n's edges: a stable sort by the
 //! angle of the direction from n, for positions that are all finite. The first `sorted`
@@ -163,25 +178,35 @@ void sortByAngle(NeighbourLists& lists, const syb::LayoutProperty* layout, node 
   }
 }
 
-//! Gives n's grid edges the order of its neighbour list: each neighbour takes the first
-//! edge to it not taken yet, in n's present order. Edges to one neighbour point the same
-//! way, so any stable sort by angle kept them in that order.
-void orderOfList(const syb::Graph* grid, const NeighbourLists& lists, node n,
-                 std::vector<edge>& present, edge* order) {
-  grid->incidentEdges(n, present);
-  for (const unsigned* m = lists.begin(n); m != lists.end(n); ++m) {
-    for (edge& e : present) {
-      if (!e.isValid() || grid->opposite(e, n).id != *m) continue;
-      *order++ = e;
-      e = edge();
-      break;
+//! Orders n's grid edges as the passes ordered its neighbour list: the edges from before
+//! the chords (ids below `firstChord`) come first and in order, the chords follow in the
+//! order they were added, and each chord moves back by angle as sortByAngle moved its
+//! entry. Reads the grid and the positions only.
+void orderAfterChords(const syb::Graph* grid, const syb::LayoutProperty* layout, node n,
+                      unsigned firstChord, std::vector<edge>& order) {
+  grid->incidentEdges(n, order);
+  const auto first = order.begin();
+  const auto chords = std::find_if(first, order.end(), [&](edge e) { return e.id >= firstChord; });
+  const syb::Coord& centre = layout->getNodeValue(n);
+  const auto before = [&](edge a, edge b) {
+    return syb::LayoutProperty::angleBefore(centre, layout->getNodeValue(grid->opposite(a, n)),
+                                            layout->getNodeValue(grid->opposite(b, n)));
+  };
+  for (auto item = std::max(chords, first + 1); item < order.end(); ++item) {
+    const edge moving = *item;
+    auto slot = item;
+    while (slot > first && before(moving, *(slot - 1))) {
+      *slot = *(slot - 1);
+      --slot;
     }
+    *slot = moving;
   }
 }
 
-//! Gives every node of `nodes` the edge order of its list. The orders only read the grid:
+//! Gives every node of `nodes` its order after the chords. The orders only read the grid:
 //! those of a round of nodes are worked out on several threads, then written on this one.
-void applyOrders(syb::Graph* grid, const NeighbourLists& lists, const std::vector<node>& nodes) {
+void orderChordEnds(syb::Graph* grid, const syb::LayoutProperty* layout,
+                    const std::vector<node>& nodes, unsigned firstChord) {
   constexpr std::size_t kRound = std::size_t(1) << 20;
   std::vector<std::size_t> start;
   std::vector<edge> orders;
@@ -189,17 +214,19 @@ void applyOrders(syb::Graph* grid, const NeighbourLists& lists, const std::vecto
   for (std::size_t begin = 0; begin < nodes.size(); begin += kRound) {
     const std::size_t end = std::min(nodes.size(), begin + kRound);
     start.assign(1, 0);
-    for (std::size_t i = begin; i < end; ++i) start.push_back(start.back() + lists.size(nodes[i]));
+    for (std::size_t i = begin; i < end; ++i) start.push_back(start.back() + grid->deg(nodes[i]));
     orders.resize(start.back());
     const auto first = static_cast<long>(begin);
     const auto last = static_cast<long>(end);
 #pragma omp parallel num_threads(syb::threadsFor(end - begin, 4096))
     {
-      std::vector<edge> present;
+      std::vector<edge> mine;
 #pragma omp for schedule(static)
       for (long i = first; i < last; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        orderOfList(grid, lists, nodes[k], present, orders.data() + start[k - begin]);
+        orderAfterChords(grid, layout, nodes[k], firstChord, mine);
+        std::copy(mine.begin(), mine.end(),
+                  orders.begin() + static_cast<std::ptrdiff_t>(start[k - begin]));
       }
     }
     for (std::size_t i = begin; i < end; ++i) {
@@ -208,19 +235,6 @@ void applyOrders(syb::Graph* grid, const NeighbourLists& lists, const std::vecto
       grid->setEdgeOrder(nodes[i], order);
     }
   }
-}
-
-//! The ids flagged in `queued`, which are those of `next`, ascending, with their flags
-//! cleared.
-void sortQueued(std::vector<unsigned>& next, std::vector<char>& queued) {
-  if (next.size() < queued.size() / 64) {
-    std::sort(next.begin(), next.end());
-  } else {
-    next.clear();
-    for (unsigned id = 0; id < queued.size(); ++id)
-      if (queued[id]) next.push_back(id);
-  }
-  for (unsigned id : next) queued[id] = 0;
 }
 
 //! Whether every grid node's position has finite coordinates.
@@ -242,6 +256,168 @@ std::vector<unsigned> innerNodes(const syb::Graph* grid, const std::vector<char>
   for (unsigned id = 0; id < inner.size(); ++id)
     if (inner[id]) work.push_back(id);
   return work;
+}
+
+//! What the passes know of a node id, as bits.
+enum NodeState : std::uint8_t {
+  kInWork = 1,   //!< visited in this pass
+  kQueued = 2,   //!< to be visited in the next pass
+  kGrown = 4,    //!< its list grew in this pass
+  kTouched = 8,  //!< its list grew since its block's corners were looked at
+};
+
+//! A node's corners as its block begins: bit i of `open` set when the neighbours i and i + 1
+//! are not joined, and of `convex` when the corner between them takes a chord while open
+//! (its sine is not below kMinCornerSine). `whole` when the list has more than 64 neighbours: every
+//! corner is looked at then.
+struct Corners {
+  std::uint64_t open = 0;
+  std::uint64_t convex = 0;
+  bool whole = false;
+};
+
+Corners cornersOf(const NeighbourLists& lists, const syb::LayoutProperty* layout, node n) {
+  Corners corners;
+  const unsigned* first = lists.begin(n);
+  const std::size_t k = lists.size(n);
+  if (k > 64) {
+    corners.whole = true;
+    return corners;
+  }
+  const syb::Coord& p = layout->getNodeValue(n);
+  for (std::size_t i = 0; i < k; ++i) {
+    const node y(first[i]);
+    const node z(first[(i + 1) % k]);
+    if (lists.contains(y, z)) continue;
+    corners.open |= std::uint64_t{1} << i;
+    // Written as the passes test it: a NaN sine (a neighbour on n) takes a chord.
+    if (!(cornerSine(p, layout->getNodeValue(y), layout->getNodeValue(z)) < kMinCornerSine))
+      corners.convex |= std::uint64_t{1} << i;
+  }
+  return corners;
+}
+
+//! How many chords ahead of the one entering the grid its ends' adjacency is asked for.
+constexpr std::size_t kChordsAhead = 8;
+
+//! The nodes each pass visits at a time: their corners are looked at on all threads first.
+constexpr std::size_t kBlock = std::size_t(1) << 17;
+
+//! The chords that the passes over `work` (ascending ids off the border) add, in the order
+//! they add them; their ends are flagged in `reordered`. With finite positions every node
+//! comes here in order and stays so until its edges change; a chord joins y and z and
+//! leaves them in order once both are embedded again. The passes keep that order in their
+//! own neighbour lists, so that finding the neighbours and testing for an edge read one
+//! short list: appending each chord and sorting stably by angle after each one orders a
+//! node's edges as appending them all and sorting once would.
+std::vector<Chord> findChords(const syb::Graph* grid, const syb::LayoutProperty* layout,
+                              std::vector<unsigned> work, const std::vector<char>& onBorder,
+                              std::vector<char>& reordered) {
+  const unsigned bound = grid->nodeIdBound();
+  std::vector<std::uint8_t> state(bound, 0);
+  for (unsigned id : work) state[id] = kInWork;
+  releaseStorage(work);
+  NeighbourLists lists(grid);
+  // About one chord per node is added.
+  std::vector<Chord> chords;
+  chords.reserve(grid->numberOfNodes());
+  std::vector<unsigned> block;
+  std::vector<Corners> corners;
+  std::vector<unsigned> touched;
+  std::vector<node> neighbours;
+  const auto queue = [&](node n) {
+    if (!onBorder[n.id]) state[n.id] |= kQueued;
+  };
+  const auto addChord = [&](node y, node z) {
+    chords.emplace_back(y.id, z.id);
+    // Both lists are in order up to the new entries (a loop adds two to one list).
+    const std::size_t ySorted = lists.size(y);
+    lists.append(y, z);
+    const std::size_t zSorted = y == z ? ySorted : lists.size(z);
+    lists.append(z, y);
+    sortByAngle(lists, layout, y, ySorted);
+    if (z != y) sortByAngle(lists, layout, z, zSorted);
+    reordered[y.id] = reordered[z.id] = 1;
+    for (node end : {y, z}) {
+      if (!(state[end.id] & kTouched)) touched.push_back(end.id);
+      state[end.id] |= kGrown | kTouched;
+    }
+    queue(y);
+    queue(z);
+  };
+  bool chordAdded = true;
+  while (chordAdded) {
+    chordAdded = false;
+    for (unsigned from = 0; from < bound;) {
+      block.clear();
+      for (; from < bound && block.size() < kBlock; ++from)
+        if (state[from] & kInWork) block.push_back(from);
+      // Edges are only ever added, so two neighbours once joined stay joined: of a node
+      // whose list has not grown in this pass before its turn, only the corners open as its
+      // block begins can take a chord, and those whose ends' lists have not grown since
+      // are open still. They are looked at on all threads.
+      corners.resize(block.size());
+      const auto count = static_cast<long>(block.size());
+#pragma omp parallel for num_threads(syb::threadsFor(block.size(), 16384)) schedule(static)
+      for (long i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        corners[k] = cornersOf(lists, layout, node(block[k]));
+      }
+      for (std::size_t w = 0; w < block.size(); ++w) {
+        // The lists are far larger than the caches: a few nodes ahead, ask for a node's
+        // list, then for its neighbours' records, states and positions.
+        if (w + kListAhead < block.size()) lists.prefetchList(node(block[w + kListAhead]));
+        if (w + kRecordsAhead < block.size()) {
+          const node ahead(block[w + kRecordsAhead]);
+          for (const unsigned* m = lists.begin(ahead); m != lists.end(ahead); ++m) {
+            lists.prefetchRecord(node(*m));
+            __builtin_prefetch(&state[*m]);
+            __builtin_prefetch(&layout->getNodeValue(node(*m)));
+          }
+        }
+        const node v(block[w]);
+        const Corners& mine = corners[w];
+        const bool whole = mine.whole || (state[v.id] & kGrown);
+        if (!whole && mine.open == 0) continue;
+        neighbours.clear();
+        for (const unsigned* m = lists.begin(v); m != lists.end(v); ++m)
+          neighbours.emplace_back(*m);
+        const std::size_t k = neighbours.size();
+        if (whole) {
+          const syb::Coord& p = layout->getNodeValue(v);
+          for (std::size_t i = 0; i < k; ++i) {
+            const node y = neighbours[i];
+            const node z = neighbours[(i + 1) % k];
+            if (lists.contains(y, z)) continue;
+            if (cornerSine(p, layout->getNodeValue(y), layout->getNodeValue(z)) < kMinCornerSine) {
+              queue(v);
+              continue;
+            }
+            addChord(y, z);
+            chordAdded = true;
+          }
+          continue;
+        }
+        for (std::uint64_t open = mine.open; open != 0; open &= open - 1) {
+          const auto i = static_cast<std::size_t>(std::countr_zero(open));
+          const node y = neighbours[i];
+          const node z = neighbours[(i + 1) % k];
+          if (((state[y.id] | state[z.id]) & kTouched) && lists.contains(y, z)) continue;
+          if (!(mine.convex >> i & 1u)) {
+            queue(v);
+            continue;
+          }
+          addChord(y, z);
+          chordAdded = true;
+        }
+      }
+      for (unsigned id : touched) state[id] &= static_cast<std::uint8_t>(~kTouched);
+      touched.clear();
+    }
+    // The nodes queued in this pass are the next pass's.
+    for (std::uint8_t& s : state) s = (s & kQueued) ? kInWork : 0;
+  }
+  return chords;
 }
 
 }  // namespace
@@ -302,106 +478,30 @@ void MapLayout::triangulate() {
 
 void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vector<char>& onBorder) {
   syb::Graph* const grid = gridGraph;
-  // With finite positions every node comes here in order and stays so until its edges
-  // change; a chord joins y and z and leaves them in order once both are embedded again.
-  // The passes below keep that order in their own neighbour lists, so that finding the
-  // neighbours and testing for an edge read one short list, and the grid's edge orders are
-  // written once at the end: appending each chord and sorting stably by angle after each one
-  // orders a node's edges as appending them all and sorting once would.
-  NeighbourLists lists(grid);
-  // About one chord per node is added: room for them at once, so that the edge tables move
-  // at most once.
-  grid->reserve(0, grid->numberOfNodes());
+  // The chords enter the grid only once the passes are done and their tables are gone:
+  // adding an edge may move both ends' adjacency lists, and the adjacency grows by far more
+  // than the chords' slots before it is packed again.
   std::vector<char> reordered(grid->nodeIdBound(), 0);
-  std::vector<char> queued(grid->nodeIdBound(), 0);
-  std::vector<char> grown(grid->nodeIdBound(), 0);
-  std::vector<unsigned> grownIds;
-  std::vector<std::uint64_t> openCorners;
-  std::vector<unsigned> next;
-  std::vector<node> neighbours;
-  const auto queue = [&](node n) {
-    if (onBorder[n.id] || queued[n.id]) return;
-    queued[n.id] = 1;
-    next.push_back(n.id);
-  };
-  const auto grow = [&](node n) {
-    if (grown[n.id]) return;
-    grown[n.id] = 1;
-    grownIds.push_back(n.id);
-  };
-  while (!work.empty()) {
-    // Edges are only ever added, so two neighbours once joined stay joined: of a node whose
-    // list has not grown in this pass before its turn, only the corners open as the pass
-    // began can take a chord. They are found on all threads.
-    openCorners.assign(work.size(), 0);
-    const auto count = static_cast<long>(work.size());
-#pragma omp parallel for num_threads(syb::threadsFor(work.size(), 16384)) schedule(static)
-    for (long i = 0; i < count; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      openCorners[k] = openCornersOf(lists, node(work[k]));
+  std::vector<Chord> chords = findChords(grid, layout, std::move(work), onBorder, reordered);
+  const unsigned firstChord = grid->edgeIdBound();
+  grid->reserve(0, chords.size());
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    // The adjacency lists are far larger than the caches: ask for both ends' lists a few
+    // chords ahead.
+    if (i + kChordsAhead < chords.size()) {
+      const auto& [y, z] = chords[i + kChordsAhead];
+      __builtin_prefetch(grid->rootAdjacency(node(y)).data());
+      __builtin_prefetch(grid->rootAdjacency(node(z)).data());
     }
-
-    next.clear();
-    bool chordAdded = false;
-    for (std::size_t w = 0; w < work.size(); ++w) {
-      // The lists are far larger than the caches: a few nodes ahead, ask for a node's list,
-      // then for its neighbours' records and positions, then for their lists.
-      if (w + kListAhead < work.size()) lists.prefetchList(node(work[w + kListAhead]));
-      if (w + kRecordsAhead < work.size()) {
-        const node ahead(work[w + kRecordsAhead]);
-        for (const unsigned* m = lists.begin(ahead); m != lists.end(ahead); ++m) {
-          lists.prefetchRecord(node(*m));
-          __builtin_prefetch(&layout->getNodeValue(node(*m)));
-        }
-      }
-      if (w + kNeighbourListsAhead < work.size()) {
-        const node ahead(work[w + kNeighbourListsAhead]);
-        for (const unsigned* m = lists.begin(ahead); m != lists.end(ahead); ++m)
-          lists.prefetchList(node(*m));
-      }
-      const node v(work[w]);
-      const std::uint64_t corners = grown[v.id] ? kEveryCorner : openCorners[w];
-      if (corners == 0) continue;
-      neighbours.clear();
-      for (const unsigned* m = lists.begin(v); m != lists.end(v); ++m) neighbours.emplace_back(*m);
-      const std::size_t k = neighbours.size();
-      const syb::Coord& p = layout->getNodeValue(v);
-      for (std::size_t i = 0; i < k; ++i) {
-        if (i < 64 && !(corners >> i & 1u)) continue;
-        const node y = neighbours[i];
-        const node z = neighbours[(i + 1) % k];
-        if (lists.contains(y, z)) continue;
-        if (cornerSine(p, layout->getNodeValue(y), layout->getNodeValue(z)) < kMinCornerSine) {
-          queue(v);
-          continue;
-        }
-        grid->addEdge(y, z);
-        // Both lists are in order up to the new entries (a loop adds two to one list).
-        const std::size_t ySorted = lists.size(y);
-        lists.append(y, z);
-        const std::size_t zSorted = y == z ? ySorted : lists.size(z);
-        lists.append(z, y);
-        sortByAngle(lists, layout, y, ySorted);
-        if (z != y) sortByAngle(lists, layout, z, zSorted);
-        reordered[y.id] = reordered[z.id] = 1;
-        grow(y);
-        grow(z);
-        chordAdded = true;
-        queue(y);
-        queue(z);
-      }
-    }
-    if (!chordAdded) break;
-    for (unsigned id : grownIds) grown[id] = 0;
-    grownIds.clear();
-    sortQueued(next, queued);
-    work.swap(next);
+    grid->addEdge(node(chords[i].first), node(chords[i].second));
   }
-
+  releaseStorage(chords);
   std::vector<node> changed;
   for (node n : grid->nodes())
     if (reordered[n.id]) changed.push_back(n);
-  applyOrders(grid, lists, changed);
+  releaseStorage(reordered);
+  // The grid's edge orders are written once, as the passes left the lists.
+  orderChordEnds(grid, layout, changed, firstChord);
 }
 
 }  // namespace landweave

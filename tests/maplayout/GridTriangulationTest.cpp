@@ -280,12 +280,37 @@ void buildHoledLattice(GridFixture& f, unsigned seed) {
   f.embed();
 }
 
+//! A hub joined to `spokes` nodes on the unit circle, each joined to its own node on a
+//! circle of radius two, and those joined in a cycle: the hub has more neighbours than a
+//! node's corners are looked at in one go, and the nodes around it gain many chords.
+void buildWheel(GridFixture& f, unsigned spokes) {
+  const node hub = f.gridNode(0, 0);
+  std::vector<node> rim;
+  for (unsigned k = 0; k < spokes; ++k) {
+    const double angle = 2 * std::numbers::pi * k / spokes;
+    const auto x = static_cast<float>(std::cos(angle));
+    const auto y = static_cast<float>(std::sin(angle));
+    const node inner = f.gridNode(x, y);
+    rim.push_back(f.gridNode(2 * x, 2 * y));
+    f.link(hub, inner);
+    f.link(inner, rim.back());
+  }
+  for (unsigned k = 0; k < spokes; ++k) f.link(rim[k], rim[(k + 1) % spokes]);
+  f.embed();
+}
+
 TEST(Triangulate, ChordsAndEdgeOrdersMatchEmbeddingAfterEveryChord) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  // Holed lattices by seed, then wheels by number of spokes (seed 100 + spokes).
+  for (unsigned seed : {1u, 2u, 3u, 4u, 140u, 190u}) {
     GridFixture fast;
     GridFixture reference;
-    buildHoledLattice(fast, seed);
-    buildHoledLattice(reference, seed);
+    for (GridFixture* f : {&fast, &reference}) {
+      if (seed < 100) {
+        buildHoledLattice(*f, seed);
+      } else {
+        buildWheel(*f, seed - 100);
+      }
+    }
     const unsigned before = fast.grid()->numberOfEdges();
     {
       CaptureStream out(std::cout);
