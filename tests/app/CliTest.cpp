@@ -1139,16 +1139,18 @@ TEST(CliProgress, VerboseShowsTheLayoutsOwnTextAndAPhaseTimeTableWithALinePerPha
             std::string::npos)
       << run.err;
 
-  // The summary counts the layout's notices in both runs; only the quiet one points to
-  // --verbose for them.
+  // A sound tree maps without a notice in either run, so neither summary reports one or
+  // points to --verbose (how a summary words notices is RunSummary's own test). A planarity
+  // test of the whole graph, tree edges across the cells included, would report a fault on
+  // every run.
   const ChildRun plain = landweave(args);
   ASSERT_EQ(plain.status, 0) << describeRun(plain);
   const std::string summary = linesOf(run.err).back();
   const std::string plainSummary = linesOf(plain.err).back();
-  EXPECT_EQ(reportedNotices(summary), reportedNotices(plainSummary));
-  ASSERT_GT(reportedNotices(summary), 0u) << summary;
-  EXPECT_FALSE(summary.ends_with("(see --verbose)")) << summary;
-  EXPECT_TRUE(plainSummary.ends_with(" (see --verbose)")) << plainSummary;
+  EXPECT_EQ(reportedNotices(summary), 0u) << summary;
+  EXPECT_EQ(reportedNotices(plainSummary), 0u) << plainSummary;
+  EXPECT_EQ(run.err.find("Not a planar graph"), std::string::npos) << run.err;
+  EXPECT_FALSE(plainSummary.ends_with("(see --verbose)")) << plainSummary;
 }
 
 // ---------------------------------------------------------------------------------------------
