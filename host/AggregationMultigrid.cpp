@@ -33,6 +33,17 @@ struct UnitRows {
   const std::int32_t* column;
   static float weight(std::uint32_t) { return 1.0f; }
   float diagonal(int i) const { return float(start[i + 1] - start[i]); }
+  int columnAt(int, std::uint32_t k) const { return column[k]; }
+};
+
+//! The rows of the finest level once its columns are compacted.
+struct CompactUnitRows {
+  int size;
+  const std::uint32_t* start;
+  const GraphLaplacian* l;
+  static float weight(std::uint32_t) { return 1.0f; }
+  float diagonal(int i) const { return float(start[i + 1] - start[i]); }
+  int columnAt(int i, std::uint32_t k) const { return l->columnAt(i, k); }
 };
 
 //! The rows of a coarse level.
@@ -44,6 +55,7 @@ struct WeightedRows {
   const float* diagonals;
   float weight(std::uint32_t k) const { return weights[k]; }
   float diagonal(int i) const { return diagonals[i]; }
+  int columnAt(int, std::uint32_t k) const { return column[k]; }
 };
 
 //! `from` plus the weighted sum of row i's neighbours in x, for both columns, the terms
@@ -51,7 +63,7 @@ struct WeightedRows {
 template <typename Rows>
 Float2 neighbourSum(const Rows& a, int i, const Float2* x, Float2 from) {
   for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-    const Float2& v = x[a.column[k]];
+    const Float2& v = x[a.columnAt(i, k)];
     const float w = a.weight(k);
     from[0] += w * v[0];
     from[1] += w * v[1];
@@ -79,7 +91,7 @@ int aggregateRows(const Rows& a, std::vector<int>& aggregate) {
     if (aggregate[i] != -1) continue;
     bool any = false, allFree = true;
     for (std::uint32_t k = a.start[i]; k < a.start[i + 1] && allFree; ++k) {
-      const int j = a.column[k];
+      const int j = a.columnAt(i, k);
       if (j >= n || j == i) continue;
       any = true;
       allFree = aggregate[j] == -1;
@@ -87,7 +99,7 @@ int aggregateRows(const Rows& a, std::vector<int>& aggregate) {
     if (!any || !allFree) continue;
     aggregate[i] = count;
     for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
-      if (a.column[k] < n) aggregate[a.column[k]] = count;
+      if (a.columnAt(i, k) < n) aggregate[a.columnAt(i, k)] = count;
     ++count;
   }
   // The rest join the root aggregate they are most strongly coupled to (marked -2 - c until
@@ -97,7 +109,7 @@ int aggregateRows(const Rows& a, std::vector<int>& aggregate) {
     float best = 0;
     int chosen = -1;
     for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-      const int j = a.column[k];
+      const int j = a.columnAt(i, k);
       if (j >= n || aggregate[j] < 0) continue;
       if (a.weight(k) > best) {
         best = a.weight(k);
@@ -113,7 +125,7 @@ int aggregateRows(const Rows& a, std::vector<int>& aggregate) {
     if (aggregate[i] != -1) continue;
     aggregate[i] = count;
     for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-      const int j = a.column[k];
+      const int j = a.columnAt(i, k);
       if (j < n && aggregate[j] == -1) aggregate[j] = count;
     }
     ++count;
@@ -148,7 +160,7 @@ BlockColouring colourBlocks(const Rows& a) {
 #pragma omp parallel for num_threads(threadsFor(a.size)) schedule(static) reduction(max : band)
     for (int i = 0; i < a.size; ++i)
       for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
-        if (a.column[k] < a.size) band = std::max(band, std::abs(a.column[k] - i));
+        if (a.columnAt(i, k) < a.size) band = std::max(band, std::abs(a.columnAt(i, k) - i));
     result.blockSize = std::max(result.blockSize, std::min(band + 1, a.size / 16 + 1));
   }
   const int blockCount = (a.size + result.blockSize - 1) / result.blockSize;
@@ -160,7 +172,7 @@ BlockColouring colourBlocks(const Rows& a) {
     const int end = std::min(a.size, begin + result.blockSize);
     for (int i = begin; i < end; ++i)
       for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-        const int j = a.column[k];
+        const int j = a.columnAt(i, k);
         if (j < a.size && (j < begin || j >= end)) list.push_back(j / result.blockSize);
       }
     std::sort(list.begin(), list.end());
@@ -231,7 +243,7 @@ void galerkin(const Rows& a, const std::vector<int>& aggregate, const std::vecto
       const int i = members.empty() ? m : members[m];
       d += a.diagonal(i);
       for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k) {
-        const int j = a.column[k];
+        const int j = a.columnAt(i, k);
         if (j >= a.size) continue;
         if (aggregate[j] == c) {
           d -= a.weight(k);
@@ -286,7 +298,7 @@ Eigen::SparseMatrix<double> toEigen(const Rows& a) {
   for (int i = 0; i < a.size; ++i) {
     entries.emplace_back(i, i, a.diagonal(i));
     for (std::uint32_t k = a.start[i]; k < a.start[i + 1]; ++k)
-      if (a.column[k] < a.size) entries.emplace_back(i, a.column[k], -double(a.weight(k)));
+      if (a.columnAt(i, k) < a.size) entries.emplace_back(i, a.columnAt(i, k), -double(a.weight(k)));
   }
   Eigen::SparseMatrix<double> m(a.size, a.size);
   m.setFromTriplets(entries.begin(), entries.end());
@@ -294,6 +306,8 @@ Eigen::SparseMatrix<double> toEigen(const Rows& a) {
 }
 
 UnitRows rowsOf(const GraphLaplacian& l) { return {l.size, l.start.data(), l.column.data()}; }
+
+CompactUnitRows compactRowsOf(const GraphLaplacian& l) { return {l.size, l.start.data(), &l}; }
 
 }  // namespace
 
@@ -317,6 +331,23 @@ GraphLaplacian renumbered(const GraphLaplacian& l, const std::vector<int>& order
   return out;
 }
 
+void compactColumns(GraphLaplacian& l) {
+  l.offset.assign(3 * l.column.size() + 1, 0);
+  l.far.clear();
+  // Rows in order: the far entries come out ascending.
+  for (int i = 0; i < l.size; ++i)
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
+      const std::int64_t d = std::int64_t(l.column[k]) - i;
+      const bool near = d > GraphLaplacian::kFar && d < -std::int64_t(GraphLaplacian::kFar);
+      const std::uint32_t bits = std::uint32_t(near ? std::int32_t(d) : GraphLaplacian::kFar);
+      for (int b = 0; b < 3; ++b) l.offset[3 * std::size_t(k) + b] = std::uint8_t(bits >> (8 * b));
+      if (!near) l.far.push_back({k, l.column[k]});
+    }
+  std::vector<GraphLaplacian::FarColumn>(l.far).swap(l.far);
+  std::vector<std::int32_t>().swap(l.column);
+  l.compacted = true;
+}
+
 AggregateRuns AggregationMultigrid::aggregateOrder(const GraphLaplacian& fine) {
   AggregateRuns runs;
   std::vector<int> aggregate;
@@ -329,7 +360,13 @@ bool AggregationMultigrid::build(const GraphLaplacian& fine, std::vector<int> fi
   fine_ = &fine;
   coarse_.clear();
   coarsest_.reset();
-  const UnitRows fineRows = rowsOf(fine);
+  return fine.compacted ? buildFrom(compactRowsOf(fine), std::move(first))
+                        : buildFrom(rowsOf(fine), std::move(first));
+}
+
+template <typename Rows>
+bool AggregationMultigrid::buildFrom(const Rows& fineRows, std::vector<int> first) {
+  const GraphLaplacian& fine = *fine_;
   if (fine.size <= kCoarsestSize || first.size() <= 1 ||
       double(first.size() - 1) >= kMinReduction * fine.size) {
     coarsest_ =
@@ -434,7 +471,10 @@ void AggregationMultigrid::apply(const Float2* b, Float2* z) const {
     solveCoarsest(b, z);
     return;
   }
-  cycle(0, rowsOf(*fine_), fineColouring_, fineAggregates_, b, z);
+  if (fine_->compacted)
+    cycle(0, compactRowsOf(*fine_), fineColouring_, fineAggregates_, b, z);
+  else
+    cycle(0, rowsOf(*fine_), fineColouring_, fineAggregates_, b, z);
 }
 
 int AggregationMultigrid::levelSize(std::size_t level) const {
@@ -474,19 +514,21 @@ bool AggregationMultigrid::colouringCouples(std::size_t level) const {
   for (int c = 0; c < colouring.colours(); ++c)
     for (int q = colouring.colourStart[c]; q < colouring.colourStart[c + 1]; ++q)
       colourOf[colouring.blocks[q]] = c;
-  const auto check = [&](const std::uint32_t* start, const std::int32_t* column) {
+  const auto check = [&](const auto& rows) {
     for (int i = 0; i < n; ++i)
-      for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
-        const int j = column[k];
+      for (std::uint32_t k = rows.start[i]; k < rows.start[i + 1]; ++k) {
+        const int j = rows.columnAt(i, k);
         if (j >= n) continue;
         const int bi = i / colouring.blockSize, bj = j / colouring.blockSize;
         if (bi != bj && colourOf[bi] == colourOf[bj]) return true;
       }
     return false;
   };
-  if (level == 0) return check(fine_->start.data(), fine_->column.data());
+  if (level == 0)
+    return fine_->compacted ? check(compactRowsOf(*fine_)) : check(rowsOf(*fine_));
   const CoarseLevel& l = coarse_[level - 1];
-  return check(l.start.data(), l.column.data());
+  return check(WeightedRows{l.size, l.start.data(), l.column.data(), l.weight.data(),
+                            l.diagonal.data()});
 }
 
 }  // namespace syb

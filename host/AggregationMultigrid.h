@@ -58,7 +58,8 @@ class AggregationMultigrid {
   static AggregateRuns aggregateOrder(const GraphLaplacian& fine);
 
   //! Builds the hierarchy over `fine`, numbered so that the aggregates `first` (as
-  //! aggregateOrder gives them, after renumbering) are runs. `fine` must outlive this object.
+  //! aggregateOrder gives them, after renumbering) are runs. `fine` must outlive this object;
+  //! its columns may be compacted (compactColumns) before or after the build.
   //! False when the coarsest level cannot be factorised.
   bool build(const GraphLaplacian& fine, std::vector<int> first);
 
@@ -98,6 +99,8 @@ class AggregationMultigrid {
     mutable std::vector<Float2> b, x;
   };
 
+  template <typename Rows>
+  bool buildFrom(const Rows& fineRows, std::vector<int> first);
   template <typename Rows>
   void cycle(std::size_t level, const Rows& rows, const BlockColouring& colouring,
              const Aggregates& aggregates, const Float2* b, Float2* x) const;

@@ -175,6 +175,7 @@ class Barycenter final : public PropertyAlgorithm {
     // Aggregates of the finest level as runs of rows: the unknowns renumbered once.
     AggregateRuns runs = AggregationMultigrid::aggregateOrder(laplacian);
     laplacian = renumbered(laplacian, runs.order);
+    compactColumns(laplacian);
     std::vector<node> moving(numbering.moving.size());
     for (std::size_t r = 0; r < moving.size(); ++r) moving[r] = numbering.moving[runs.order[r]];
     releaseStorage(numbering.moving);

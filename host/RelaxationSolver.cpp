@@ -50,8 +50,9 @@ template <typename V>
 Double2 productRow(const GraphLaplacian& l, int i, const V* v) {
   double s0 = 0, s1 = 0;
   for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
-    s0 += v[l.column[k]][0];
-    s1 += v[l.column[k]][1];
+    const int j = l.columnAt(i, k);
+    s0 += v[j][0];
+    s1 += v[j][1];
   }
   const double d = l.degree(i);
   return {d * v[i][0] - s0, d * v[i][1] - s1};
@@ -91,7 +92,8 @@ void localLengths(const GraphLaplacian& l, const std::vector<Double2>& x,
   for (int i = 0; i < l.size; ++i) {
     double total = 0;
     for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
-      const double dx = x[l.column[k]][0] - x[i][0], dy = x[l.column[k]][1] - x[i][1];
+      const int j = l.columnAt(i, k);
+      const double dx = x[j][0] - x[i][0], dy = x[j][1] - x[i][1];
       total += std::sqrt(dx * dx + dy * dy);
     }
     lengths[i] = shortened(float(total / l.degree(i)));
@@ -127,11 +129,13 @@ bool RelaxationSolve::solve(const GraphLaplacian& l, std::vector<int> first,
   // The right-hand side is what the fixed slots pull with; its norm scales the floor.
   const Double2 rhs = blockSum(n, [&](int i) {
     double s0 = 0, s1 = 0;
-    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k)
-      if (l.column[k] >= n) {
-        s0 += x[l.column[k]][0];
-        s1 += x[l.column[k]][1];
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k) {
+      const int j = l.columnAt(i, k);
+      if (j >= n) {
+        s0 += x[j][0];
+        s1 += x[j][1];
       }
+    }
     return Double2{s0 * s0, s1 * s1};
   });
   const auto settled = [&](const Double2& squaredNorm) {

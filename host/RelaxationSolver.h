@@ -42,6 +42,7 @@ struct RelaxationSolve {
   //! laplacian.columns() entries, the fixed positions in its fixed slots. `first`: the
   //! finest aggregates, runs of rows (AggregationMultigrid::aggregateOrder). False when the
   //! preconditioner cannot be built or the iteration does not settle. Sets `iterations`.
+  //! The columns of `laplacian` must be compacted (compactColumns).
   static bool solve(const GraphLaplacian& laplacian, std::vector<int> first,
                     std::vector<Double2>& x, int& iterations);
 };

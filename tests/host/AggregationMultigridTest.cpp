@@ -236,6 +236,48 @@ TEST(AggregationMultigrid, CycleGivesTheSameBitsForOneThreadAndFour) {
   EXPECT_EQ(std::memcmp(z[0].data(), z[1].data(), z[0].size() * sizeof(Float2)), 0);
 }
 
+TEST(GraphLaplacian, CompactedColumnsReadBackEveryColumnInOrder) {
+  // Offsets on both sides of the 24-bit limit: the ones beyond it are listed apart.
+  constexpr int kLimit = 1 << 23;
+  GraphLaplacian l;
+  l.size = 3;
+  l.fixedSlots = kLimit + 8;
+  const std::vector<std::vector<int>> rows = {
+      {1, 2, kLimit - 1, kLimit, 1},  // offsets 1, 2, the largest that fits, the first that not
+      {0, 2, kLimit + 1, kLimit + 1},  // -1, 1, kLimit (too far), again
+      {kLimit + 10, 0, 1, kLimit + 1}};  // too far, -2, -1, kLimit - 1
+  l.start.assign(1, 0);
+  for (const std::vector<int>& row : rows) {
+    l.column.insert(l.column.end(), row.begin(), row.end());
+    l.start.push_back(std::uint32_t(l.column.size()));
+  }
+  const GraphLaplacian full = l;
+  compactColumns(l);
+  EXPECT_TRUE(l.column.empty());
+  EXPECT_EQ(l.far.size(), 4u);
+  for (int i = 0; i < l.size; ++i)
+    for (std::uint32_t k = l.start[i]; k < l.start[i + 1]; ++k)
+      EXPECT_EQ(l.columnAt(i, k), full.column[k]) << "row " << i << " entry " << k;
+}
+
+TEST(AggregationMultigrid, CompactedColumnsGiveTheSameCycleBits) {
+  const Grouped grouped(irregular(160, 11));
+  GraphLaplacian narrow = grouped.l;
+  compactColumns(narrow);
+  std::mt19937 random(5);
+  std::normal_distribution<float> normal;
+  std::vector<Float2> b(grouped.l.size);
+  for (Float2& v : b) v = {normal(random), normal(random)};
+  std::vector<std::vector<Float2>> z;
+  for (const GraphLaplacian* l : {&grouped.l, static_cast<const GraphLaplacian*>(&narrow)}) {
+    AggregationMultigrid multigrid;
+    ASSERT_TRUE(multigrid.build(*l, grouped.first));
+    z.emplace_back(l->columns(), Float2{});
+    multigrid.apply(b.data(), z.back().data());
+  }
+  EXPECT_EQ(std::memcmp(z[0].data(), z[1].data(), z[0].size() * sizeof(Float2)), 0);
+}
+
 TEST(AggregationMultigrid, RenumberingPermutesRowsAndColumnsAlike) {
   const GraphLaplacian l = laplacian(irregular(20, 4));
   std::vector<int> order(l.size);
@@ -270,7 +312,9 @@ TEST(RelaxationSolve, SettlesOnALatticeInFewIterationsAtTheNeighboursMean) {
     x[slot] = {double(v % 300), double(v / 300) * 0.5};
   }
   int iterations = 0;
-  ASSERT_TRUE(RelaxationSolve::solve(l, runs.first, x, iterations));
+  GraphLaplacian narrow = l;
+  compactColumns(narrow);
+  ASSERT_TRUE(RelaxationSolve::solve(narrow, runs.first, x, iterations));
   EXPECT_LE(iterations, 30);
   double worst = 0;
   for (int i = 0; i < l.size; ++i) {
