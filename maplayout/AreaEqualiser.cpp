@@ -330,6 +330,29 @@ Errors regionErrors(const AreaMesh& mesh, const std::vector<AreaRegion>& regions
   return errors;
 }
 
+//! How far each region's boundary nodes are pulled towards their midpoints, by how much
+//! the region must shrink at the start (its area over its share): the boundary smoothing up
+//! to 4 times its share, the shrinking smoothing from 16 times, between the two by the log
+//! of the ratio. A region that must shrink several times over can only do so from its rim,
+//! where its neighbours shrink too; the stronger pull keeps that rim from being drawn out
+//! into thin wedges.
+std::vector<double> boundaryPulls(const std::vector<AreaRegion>& regions,
+                                  const std::vector<double>& areas, const AreaSettings& settings) {
+  double area = 0, target = 0;
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    area += areas[k];
+    target += regions[k].target;
+  }
+  const double scale = target > 0 ? area / target : 1.0;
+  std::vector<double> pulls(regions.size(), settings.boundarySmoothing);
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const double ratio = areas[k] / (regions[k].target * scale);
+    const double t = ratio > 0 ? std::clamp((std::log2(ratio) - 2.0) / 2.0, 0.0, 1.0) : 0.0;
+    pulls[k] += t * (settings.shrinkingSmoothing - settings.boundarySmoothing);
+  }
+  return pulls;
+}
+
 }  // namespace
 
 double signedArea(const std::vector<Vec2d>& positions, const std::vector<unsigned>& cycle) {
@@ -589,6 +612,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   // when a few in a row have not lowered it by kProgress.
   double best = errors.mean;
   unsigned bestIteration = 0;
+  const std::vector<double> smoothing = boundaryPulls(regions, areas, settings);
   const double outliers = settings.outlierShare * static_cast<double>(regions.size());
   while (report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
          (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
@@ -613,14 +637,15 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
         if (g.value[e].x != 0 || g.value[e].y != 0) drives = 1;
         const std::vector<unsigned>& cycle = regions[g.region[e]].cycle;
         const std::size_t m = cycle.size(), at = g.position[e];
-        along = along + (mesh.positions[cycle[(at + m - 1) % m]] +
-                         mesh.positions[cycle[(at + 1) % m]]) * 0.5 - mesh.positions[v];
+        const Vec2d midpoint =
+            (mesh.positions[cycle[(at + m - 1) % m]] + mesh.positions[cycle[(at + 1) % m]]) * 0.5;
+        along = along + (midpoint - mesh.positions[v]) * smoothing[g.region[e]];
       }
       driven[v] = drives;
       skip[v] = drives || mesh.fixed[v];
       Vec2d pulled;
       if (drives) {
-        pulled = along * (settings.boundarySmoothing / static_cast<double>(end - begin));
+        pulled = along / static_cast<double>(end - begin);
       } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
         Vec2d centre;
         for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)

@@ -14,7 +14,9 @@
 // triangles move together, and scaled to meet the area changes asked for. Every boundary
 // node is also pulled a little towards the midpoint of its neighbours along the boundary,
 // which the area step alone leaves ragged: a ragged boundary is long, its region far from
-// compact, and the next step makes up the area the pull costs; every other node is pulled
+// compact, and the next step makes up the area the pull costs (harder on the boundaries of
+// regions that must shrink several times over, which can only shrink from their rims and
+// would be drawn out into thin wedges); every other node is pulled
 // towards the centre of its neighbours, which costs no region area and gives back their
 // shape to the triangles the steps squeeze. Finally every
 // triangle is checked: where a triangle would shrink below a fraction of its area or turn
@@ -85,6 +87,9 @@ struct AreaSettings {
   //! along its cycle, as a share of the way (0 leaves the boundaries as the area step
   //! makes them: ragged, and the regions less compact).
   double boundarySmoothing = 0.4;
+  //! The same pull for the regions that must shrink to a sixteenth of their area or less
+  //! (between a quarter and a sixteenth, a blend of the two by the log of the ratio).
+  double shrinkingSmoothing = 1.0;
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
   double interiorSmoothing = 0.8;
