@@ -27,11 +27,11 @@ constexpr double kRingNodesPerOutline = 14;
 constexpr double kOutlinePower = 0.63;
 constexpr double kRingNodesPerTreeNode = 4;
 
-// Peak memory of the optimised program on those runs: 250 to 300 bytes per grid node, about
-// 600 with the glyph data, the curve's points while it is built, and what any run takes. To
-// be measured again (bench/run prints both peaks) whenever the layout's memory per node
-// changes.
-constexpr double kBytesPerGridNode = 330;
+// Peak memory of the optimised program on those runs: about 200 bytes per grid node on large
+// trees and 250 on small ones, about 610 with the glyph data, the curve's points while it is
+// built, and what any run takes. To be measured again (bench/run prints both peaks) whenever
+// the layout's memory per node changes.
+constexpr double kBytesPerGridNode = 250;
 constexpr double kBytesPerGridNodeWithGlyphData = 650;
 constexpr double kBytesPerCurvePoint = 100;
 constexpr double kBytesPerRun = 64.0 * 1024 * 1024;
