@@ -1,5 +1,6 @@
 #include "oracle/GosperCurve.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -48,23 +49,22 @@ void appendPath(const Complex& a, const Complex& b, unsigned n, bool backwards,
   const Complex p5 = p4 + u;
   const Complex p6 = p5 + u;
   // The seven parts as built, each with whether the path from a to b runs through it from
-  // its far end.
-  if (!backwards) {
-    appendPath(a, p1, n - 1, false, out);
-    appendPath(p2, p1, n - 1, true, out);
-    appendPath(p3, p2, n - 1, true, out);
-    appendPath(p3, p4, n - 1, false, out);
-    appendPath(p4, p5, n - 1, false, out);
-    appendPath(p5, p6, n - 1, false, out);
-    appendPath(b, p6, n - 1, true, out);
-  } else {
-    appendPath(b, p6, n - 1, false, out);
-    appendPath(p5, p6, n - 1, true, out);
-    appendPath(p4, p5, n - 1, true, out);
-    appendPath(p3, p4, n - 1, true, out);
-    appendPath(p3, p2, n - 1, false, out);
-    appendPath(p2, p1, n - 1, false, out);
-    appendPath(a, p1, n - 1, true, out);
+  // its far end. The path from b to a takes them in the other order, each the other way.
+  struct Part {
+    const Complex& from;
+    const Complex& to;
+    bool reversed;
+  };
+  const std::array<Part, 7> parts{{{a, p1, false},
+                                   {p2, p1, true},
+                                   {p3, p2, true},
+                                   {p3, p4, false},
+                                   {p4, p5, false},
+                                   {p5, p6, false},
+                                   {b, p6, true}}};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const Part& part = parts[backwards ? parts.size() - 1 - k : k];
+    appendPath(part.from, part.to, n - 1, part.reversed != backwards, out);
   }
 }
 
