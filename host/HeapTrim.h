@@ -6,7 +6,15 @@
 // tens of MB is freed, the next ones come from the heap, and when they go the pages stay
 // with the process. The relaxation frees its build tables just before it allocates its
 // solver's vectors; trimming between the two keeps them from adding up (about 40 MiB at
-// 100,000 leaves). Changes nothing but the resident memory.
+// 100,000 leaves).
+//
+// The library's own trim hands back the free pages inside every arena, but not the free
+// end of the arenas the worker threads allocate from: those shrink only when a large
+// block of theirs is freed while that free end exceeds the trim threshold, which has by
+// then risen to tens of MB. Work split over threads leaves several MB free at the end of
+// each (about 75 MiB over 14 threads at the relaxation at 100,000 leaves), so the trim
+// also lowers the threshold for a moment and has each thread free a block of its own.
+// Changes nothing but the resident memory.
 
 namespace syb {
 
