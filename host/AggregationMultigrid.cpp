@@ -331,6 +331,47 @@ GraphLaplacian renumbered(const GraphLaplacian& l, const std::vector<int>& order
   return out;
 }
 
+GraphLaplacian compactRenumbered(const GraphLaplacian& l, const std::vector<int>& order) {
+  GraphLaplacian out;
+  out.size = l.size;
+  out.fixedSlots = l.fixedSlots;
+  std::vector<int> position(static_cast<std::size_t>(l.size));
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(static)
+  for (int r = 0; r < l.size; ++r) position[order[r]] = r;
+  out.start.resize(std::size_t(l.size) + 1);
+  out.start[0] = 0;
+  for (int r = 0; r < l.size; ++r) out.start[r + 1] = out.start[r] + l.degree(order[r]);
+  out.offset.resize(3 * std::size_t(out.start.back()) + 1);
+  constexpr int kPiece = 65536;
+  const int pieces = (l.size + kPiece - 1) / kPiece;
+  std::vector<std::vector<GraphLaplacian::FarColumn>> far(static_cast<std::size_t>(pieces));
+#pragma omp parallel for num_threads(threadsFor(l.size)) schedule(dynamic, 1)
+  for (int piece = 0; piece < pieces; ++piece) {
+    const int end = std::min(l.size, (piece + 1) * kPiece);
+    for (int r = piece * kPiece; r < end; ++r) {
+      std::uint32_t to = out.start[r];
+      for (std::uint32_t k = l.start[order[r]]; k < l.start[order[r] + 1]; ++k, ++to) {
+        const int j = l.column[k];
+        const std::int64_t column = j < l.size ? position[j] : j;
+        const std::int64_t d = column - r;
+        const bool near = d > GraphLaplacian::kFar && d < -std::int64_t(GraphLaplacian::kFar);
+        const std::uint32_t bits = std::uint32_t(near ? std::int32_t(d) : GraphLaplacian::kFar);
+        std::uint8_t* bytes = out.offset.data() + 3 * std::size_t(to);
+        bytes[0] = std::uint8_t(bits);
+        bytes[1] = std::uint8_t(bits >> 8);
+        bytes[2] = std::uint8_t(bits >> 16);
+        if (!near) far[piece].push_back({to, std::int32_t(column)});
+      }
+    }
+  }
+  std::size_t farCount = 0;
+  for (const auto& list : far) farCount += list.size();
+  out.far.reserve(farCount);
+  for (const auto& list : far) out.far.insert(out.far.end(), list.begin(), list.end());
+  out.compacted = true;
+  return out;
+}
+
 void compactColumns(GraphLaplacian& l) {
   l.offset.assign(3 * l.column.size() + 1, 0);
   l.far.clear();

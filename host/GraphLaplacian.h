@@ -59,6 +59,11 @@ struct GraphLaplacian {
 //! slots keep their numbers.
 GraphLaplacian renumbered(const GraphLaplacian& l, const std::vector<int>& order);
 
+//! renumbered(l, order) with its columns compacted at once, without the full form between:
+//! the same rows, columns and far list. Rows are filled over threads, the far columns
+//! gathered per piece of rows and joined in order, so the split decides nothing.
+GraphLaplacian compactRenumbered(const GraphLaplacian& l, const std::vector<int>& order);
+
 //! Moves the columns of `l` into their compacted form (`offset` and `far`), releasing
 //! `column`. Renumbering needs the full form.
 void compactColumns(GraphLaplacian& l);

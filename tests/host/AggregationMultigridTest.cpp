@@ -297,6 +297,38 @@ TEST(AggregationMultigrid, RenumberingPermutesRowsAndColumnsAlike) {
   }
 }
 
+TEST(AggregationMultigrid, CompactRenumberingIsRenumberingThenCompacting) {
+  // An irregular graph, and rows whose offsets fall on both sides of the 24-bit limit once
+  // renumbered (the far list must come out the same and ascending).
+  constexpr int kLimit = 1 << 23;
+  GraphLaplacian farRows;
+  farRows.size = 4;
+  farRows.fixedSlots = kLimit + 8;
+  for (const std::vector<int>& row : std::vector<std::vector<int>>{
+           {1, kLimit + 2, 3}, {kLimit + 10, 0, 2, kLimit}, {3, 1, kLimit + 5}, {0, 2}}) {
+    farRows.column.insert(farRows.column.end(), row.begin(), row.end());
+    farRows.start.push_back(std::uint32_t(farRows.column.size() - row.size()));
+  }
+  farRows.start.push_back(std::uint32_t(farRows.column.size()));
+  for (const GraphLaplacian& l : {laplacian(irregular(40, 6)), farRows}) {
+    std::vector<int> order(l.size);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    GraphLaplacian expected = renumbered(l, order);
+    compactColumns(expected);
+    const GraphLaplacian actual = compactRenumbered(l, order);
+    ASSERT_TRUE(actual.compacted);
+    EXPECT_TRUE(actual.column.empty());
+    EXPECT_EQ(actual.start, expected.start);
+    EXPECT_EQ(actual.offset, expected.offset);
+    ASSERT_EQ(actual.far.size(), expected.far.size());
+    for (std::size_t k = 0; k < actual.far.size(); ++k) {
+      EXPECT_EQ(actual.far[k].entry, expected.far[k].entry);
+      EXPECT_EQ(actual.far[k].column, expected.far[k].column);
+    }
+  }
+}
+
 TEST(RelaxationSolve, SettlesOnALatticeInFewIterationsAtTheNeighboursMean) {
   const EdgeSet g = lattice(300, 0);
   std::vector<int> unknown;
