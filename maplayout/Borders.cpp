@@ -22,6 +22,7 @@
 namespace landweave {
 
 using syb::edge;
+using syb::EdgeSpan;
 using syb::node;
 
 namespace {
@@ -72,7 +73,6 @@ Corners cornerNodes(const std::vector<syb::Coord>& polygon, const PositionIndex&
 
 //! What the ring of one region needs besides the corners.
 struct RingContext {
-  syb::Graph* root;  //!< the input graph: split edges leave every graph
   syb::Graph* grid;
   syb::LayoutProperty* layout;
   std::uint32_t depth;  //!< a ring node lies at (depth + 1) / (depth + 2) from the corner
@@ -91,7 +91,8 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
   syb::Graph* const grid = ctx.grid;
   // Scratch lists reused from corner to corner.
   thread_local std::vector<edge> aroundT;
-  thread_local std::vector<edge> aroundFar;
+  thread_local std::vector<edge> listBefore;
+  thread_local std::vector<edge> splitEdges;
   grid->incidentEdges(t, aroundT);
   const edge h = firstEdgeTo(grid, v, t);
   if (!h.isValid()) {
@@ -108,6 +109,14 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     from = j + 1 == k ? 0 : j + 1;
     break;
   }
+  // Each split puts its two new edges in the split edge's places at both ends. When t has
+  // edges of other graphs (a tree site's), its whole list is written at the end instead, as
+  // deleting each split edge, adding the new ones and ordering t's grid edges leaves it.
+  const EdgeSpan rootList = grid->rootAdjacency(t);
+  const std::size_t rootSize = rootList.size();
+  const bool plainCorner = k == rootSize;
+  if (!plainCorner) listBefore.assign(rootList.begin(), rootList.end());
+  splitEdges.clear();
   int remaining = static_cast<int>(k);
   for (std::size_t step = 0; step < k; ++step) {
     const edge split = aroundT[(from + step) % k];
@@ -121,6 +130,8 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     if (far == t) continue;
 
     const node o = grid->addNode();
+    // Its two halves of the split edge and its two ring edges.
+    grid->reserveIncidence(o, 4);
     ringNodes.push_back(o);
     RingSplit record{o, t, far, ctx.splits->indexOf(far), ctx.depth};
     const ExactPoint farPos = record.farSplit == RingSplit::kNoSplit
@@ -131,18 +142,22 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     ctx.layout->setNodeValue(o, rounded(position));
     ctx.splits->push_back(record);
     ctx.exactPositions->push_back(position);
-    grid->incidentEdges(far, aroundFar);
-    const bool farHasSplit =
-        std::find(aroundFar.begin(), aroundFar.end(), split) != aroundFar.end();
-    ctx.root->delEdge(split, true);
-    replaceEdge(aroundT, split, grid->addEdge(t, o));
-    const edge outer = grid->addEdge(o, far);
-    if (farHasSplit) {
-      replaceEdge(aroundFar, split, outer);
-      grid->setEdgeOrder(far, aroundFar);
-    }
+    splitEdges.push_back(split);
+    replaceEdge(aroundT, split, grid->splitEdge(split, t, o).first);
   }
-  grid->setEdgeOrder(t, aroundT);
+  if (!plainCorner) {
+    // The edges kept keep their order, the new ones come last, and the grid's slots among
+    // them take t's grid order.
+    std::vector<edge>& list = listBefore;
+    std::erase_if(list, [&](edge e) {
+      return std::find(splitEdges.begin(), splitEdges.end(), e) != splitEdges.end();
+    });
+    list.resize(rootSize, edge());
+    std::size_t next = 0;
+    for (edge& slot : list)
+      if (!slot.isValid() || grid->isElement(slot)) slot = aroundT[next++];
+    grid->getRoot()->setEdgeOrder(t, list);
+  }
   return true;
 }
 
@@ -195,7 +210,7 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     if (!corners[r].notices.empty()) std::cout << corners[r].notices << std::flush;
     if (ringCorners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
 
-    const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
+    const RingContext ctx{gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
                           &ringSplits, &exactPositions};
     const std::size_t cornerCount = ringCorners.size();
     ringNodes.clear();
