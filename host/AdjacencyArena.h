@@ -84,6 +84,9 @@ class AdjacencyArena {
   }
 
   void append(node n, edge e);
+  //! Asks for n's record, or for its list once the record is at hand.
+  void prefetchRecord(node n) const { __builtin_prefetch(&lists_[n.id]); }
+  void prefetchList(node n) const { __builtin_prefetch(slots_.data() + lists_[n.id].offset); }
   //! Moves n's list to a block that holds `room` edges, unless its block does already.
   void reserveList(node n, std::size_t room);
   //! Makes room for one more slot per end in `ends` (a loop's node twice), in one pass over

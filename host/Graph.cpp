@@ -284,8 +284,23 @@ edge Graph::addEdge(node source, node target) {
 
 void Graph::addEdges(const std::vector<std::pair<node, node>>& ends) {
   reserve(0, ends.size());
-  rootData().adjacency.makeRoomFor(ends);
-  for (const auto& [s, t] : ends) addEdge(s, t);
+  AdjacencyArena& adjacency = rootData().adjacency;
+  adjacency.makeRoomFor(ends);
+  // The lists are far larger than the caches: a few edges ahead, ask for the ends' records,
+  // then for their lists.
+  constexpr std::size_t kRecordsAhead = 16;
+  constexpr std::size_t kListsAhead = 8;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i + kRecordsAhead < ends.size()) {
+      adjacency.prefetchRecord(ends[i + kRecordsAhead].first);
+      adjacency.prefetchRecord(ends[i + kRecordsAhead].second);
+    }
+    if (i + kListsAhead < ends.size()) {
+      adjacency.prefetchList(ends[i + kListsAhead].first);
+      adjacency.prefetchList(ends[i + kListsAhead].second);
+    }
+    addEdge(ends[i].first, ends[i].second);
+  }
 }
 
 void Graph::addEdge(edge e) {

@@ -31,6 +31,8 @@ namespace {
 constexpr unsigned kCrowdedCornerDegree = 7;
 //! An outline with fewer corners than this is reported (and still ringed).
 constexpr std::size_t kMinCorners = 6;
+//! How many corners ahead of the one being ringed its adjacency list is asked for.
+constexpr std::size_t kCornersAhead = 4;
 
 //! The first edge of `from` in the graph whose other end is `to`, else invalid.
 edge firstEdgeTo(const syb::Graph* graph, node from, node to) {
@@ -83,17 +85,26 @@ struct RingContext {
   std::vector<ExactPoint>* exactPositions;
 };
 
+//! Lists reused from corner to corner.
+struct CornerScratch {
+  std::vector<edge> aroundT;
+  std::vector<edge> listBefore;
+  std::vector<edge> splitEdges;
+};
+
 //! Splits every edge around corner t that lies between the polygon side back to v and the
 //! side on to w, appending the new ring nodes to `ringNodes`. The new edges take the split
 //! edges' places in the cyclic orders of both ends. False when no edge joins v and t.
-bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
+bool splitInsideEdges(const RingContext& ctx, node v, node t, node w, CornerScratch& scratch,
                       std::vector<node>& ringNodes) {
   syb::Graph* const grid = ctx.grid;
-  // Scratch lists reused from corner to corner.
-  thread_local std::vector<edge> aroundT;
-  thread_local std::vector<edge> listBefore;
-  thread_local std::vector<edge> splitEdges;
+  std::vector<edge>& aroundT = scratch.aroundT;
+  std::vector<edge>& listBefore = scratch.listBefore;
+  std::vector<edge>& splitEdges = scratch.splitEdges;
   grid->incidentEdges(t, aroundT);
+  // The edges' ends are far larger than the caches: ask for those of every edge at t now,
+  // so that their fetches overlap rather than follow each other.
+  for (edge e : aroundT) __builtin_prefetch(&grid->ends(e));
   const edge h = firstEdgeTo(grid, v, t);
   if (!h.isValid()) {
     std::cout << "TERRIBLE" << std::endl << std::flush;
@@ -118,8 +129,8 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
   if (!plainCorner) listBefore.assign(rootList.begin(), rootList.end());
   splitEdges.clear();
   int remaining = static_cast<int>(k);
-  for (std::size_t step = 0; step < k; ++step) {
-    const edge split = aroundT[(from + step) % k];
+  for (std::size_t step = 0, at = from; step < k; ++step, at = at + 1 == k ? 0 : at + 1) {
+    const edge split = aroundT[at];
     --remaining;
     const node far = grid->opposite(split, t);
     if (far == v)
@@ -204,6 +215,7 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
       ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
 
   std::vector<node> ringNodes;
+  CornerScratch scratch;
   for (std::size_t r = 0; r < ringed.size(); ++r) {
     const node current = ringed[r].first;
     const std::vector<node>& ringCorners = corners[r].nodes;
@@ -217,9 +229,14 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
     // at the second corner.
     bool abandoned = false;
-    for (std::size_t i = 0; i < cornerCount && !abandoned; ++i)
+    for (std::size_t i = 0; i < cornerCount && !abandoned; ++i) {
+      // The adjacency is far larger than the caches: ask for a corner's list a few corners
+      // before its turn.
+      if (i + kCornersAhead < cornerCount)
+        __builtin_prefetch(gridGraph->rootAdjacency(ringCorners[i + kCornersAhead]).data());
       abandoned = !splitInsideEdges(ctx, ringCorners[i], ringCorners[(i + 1) % cornerCount],
-                                    ringCorners[(i + 2) % cornerCount], ringNodes);
+                                    ringCorners[(i + 2) % cornerCount], scratch, ringNodes);
+    }
     // An abandoned ring's nodes made so far stay as plain grid nodes.
     if (abandoned) continue;
 
