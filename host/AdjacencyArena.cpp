@@ -78,26 +78,83 @@ void AdjacencyArena::compact() {
   rebuild();
 }
 
-void AdjacencyArena::rebuild() {
+void AdjacencyArena::rebuild(const std::vector<std::uint8_t>& extra) {
+  const auto roomOf = [&](std::size_t id) {
+    return size(node(static_cast<unsigned>(id))) + (extra.empty() ? 0 : extra[id]);
+  };
+  // When every list lies after the previous node's and no later than its place in the new
+  // layout, the lists move towards the end, the last one first, without a second array.
+  // Blocks are disjoint, so such lists never overlap a list before them (an empty list of
+  // no room has no block).
   std::size_t needed = 0;
-  for (std::size_t id = 0; id < lists_.size(); ++id)
-    needed += kCapacity[fittingClass(size(node(static_cast<unsigned>(id))))];
-  PodArray<edge> packed;
-  // The room reserved so far stays reserved (untouched room costs no memory).
-  packed.reserve(std::max(needed, slots_.capacity()));
+  std::size_t previous = 0;
+  bool inPlace = true;
   for (std::size_t id = 0; id < lists_.size(); ++id) {
-    const std::size_t size = this->size(node(static_cast<unsigned>(id)));
-    const unsigned c = fittingClass(size);
-    const std::size_t offset = packed.size();
-    packed.resize(offset + kCapacity[c]);
-    std::copy_n(slots_.data() + lists_[id].offset, size, packed.data() + offset);
-    lists_[id].offset = static_cast<std::uint32_t>(offset);
-    lists_[id].sizeClass = static_cast<std::uint8_t>(c);
-    setSize(id, size);
+    if (lists_[id].sizeClass != 0) {
+      inPlace = inPlace && previous <= lists_[id].offset && lists_[id].offset <= needed;
+      previous = lists_[id].offset;
+    }
+    needed += kCapacity[fittingClass(roomOf(id))];
   }
-  slots_ = std::move(packed);
+  if (needed > UINT32_MAX) throw std::length_error("adjacency arena full");
+  if (inPlace) {
+    const std::size_t oldSize = slots_.size();
+    if (needed > oldSize) slots_.resize(needed);
+    std::size_t end = needed;
+    for (std::size_t id = lists_.size(); id-- > 0;) {
+      const std::size_t size = this->size(node(static_cast<unsigned>(id)));
+      const unsigned c = fittingClass(roomOf(id));
+      end -= kCapacity[c];
+      edge* from = slots_.data() + lists_[id].offset;
+      std::copy_backward(from, from + size, slots_.data() + end + size);
+      lists_[id].offset = static_cast<std::uint32_t>(end);
+      lists_[id].sizeClass = static_cast<std::uint8_t>(c);
+      setSize(id, size);
+    }
+    if (needed < oldSize) slots_.resize(needed);
+  } else {
+    PodArray<edge> packed;
+    // The room reserved so far stays reserved (untouched room costs no memory).
+    packed.reserve(std::max(needed, slots_.capacity()));
+    for (std::size_t id = 0; id < lists_.size(); ++id) {
+      const std::size_t size = this->size(node(static_cast<unsigned>(id)));
+      const unsigned c = fittingClass(roomOf(id));
+      const std::size_t offset = packed.size();
+      packed.resize(offset + kCapacity[c]);
+      std::copy_n(slots_.data() + lists_[id].offset, size, packed.data() + offset);
+      lists_[id].offset = static_cast<std::uint32_t>(offset);
+      lists_[id].sizeClass = static_cast<std::uint8_t>(c);
+      setSize(id, size);
+    }
+    slots_ = std::move(packed);
+  }
   std::fill(freeHeads_.begin(), freeHeads_.end(), kNone);
   freeSlots_ = 0;
+}
+
+void AdjacencyArena::reserveList(node n, std::size_t room) {
+  const unsigned c = lists_[n.id].sizeClass;
+  if (kCapacity[c] >= room) return;
+  const std::size_t size = this->size(n);
+  const unsigned wanted = fittingClass(room);
+  const std::uint32_t offset = allocate(wanted);
+  // allocate may have moved the slots.
+  std::copy_n(slots_.data() + lists_[n.id].offset, size, slots_.data() + offset);
+  release(lists_[n.id].offset, c);
+  lists_[n.id].offset = offset;
+  lists_[n.id].sizeClass = static_cast<std::uint8_t>(wanted);
+  setSize(n.id, size);
+  compactIfSparse();
+}
+
+void AdjacencyArena::makeRoomFor(const std::vector<std::pair<node, node>>& ends) {
+  // A byte per node: a list that takes more new edges than that moves for the rest.
+  std::vector<std::uint8_t> extra(lists_.size(), 0);
+  for (const auto& [s, t] : ends) {
+    if (extra[s.id] < UINT8_MAX) ++extra[s.id];
+    if (extra[t.id] < UINT8_MAX) ++extra[t.id];
+  }
+  rebuild(extra);
 }
 
 void AdjacencyArena::append(node n, edge e) {

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/Elements.h"
@@ -83,6 +84,16 @@ class AdjacencyArena {
   }
 
   void append(node n, edge e);
+  //! Asks for n's record, or for its list once the record is at hand.
+  void prefetchRecord(node n) const { __builtin_prefetch(&lists_[n.id]); }
+  void prefetchList(node n) const { __builtin_prefetch(slots_.data() + lists_[n.id].offset); }
+  //! Moves n's list to a block that holds `room` edges, unless its block does already.
+  void reserveList(node n, std::size_t room);
+  //! Makes room for one more slot per end in `ends` (a loop's node twice), in one pass over
+  //! the array, so that appending those edges then moves no list: a list grown edge by edge
+  //! moves at nearly every new edge. The lists keep their contents; the array is laid out in
+  //! node order, without free blocks.
+  void makeRoomFor(const std::vector<std::pair<node, node>>& ends);
   //! Removes every slot of `e` from n's list, keeping the order of the rest.
   void remove(node n, edge e);
   //! Removes the slots whose edge `doomed` holds (a byte per edge id), keeping the order.
@@ -134,8 +145,9 @@ class AdjacencyArena {
   //! The first slot of a free block of class c, taken off its free list or newly added.
   std::uint32_t allocate(unsigned c);
   void release(std::uint32_t offset, unsigned c);
-  //! Puts every list in a block that fits it, in node order.
-  void rebuild();
+  //! Puts every list in a block that fits it and `extra[id]` more slots (none when `extra`
+  //! is empty), in node order.
+  void rebuild(const std::vector<std::uint8_t>& extra = {});
 
   PodArray<edge> slots_;
   PodArray<List> lists_;

@@ -282,10 +282,78 @@ edge Graph::addEdge(node source, node target) {
   return e;
 }
 
+void Graph::addEdges(const std::vector<std::pair<node, node>>& ends) {
+  reserve(0, ends.size());
+  AdjacencyArena& adjacency = rootData().adjacency;
+  adjacency.makeRoomFor(ends);
+  // The lists are far larger than the caches: a few edges ahead, ask for the ends' records,
+  // then for their lists.
+  constexpr std::size_t kRecordsAhead = 16;
+  constexpr std::size_t kListsAhead = 8;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i + kRecordsAhead < ends.size()) {
+      adjacency.prefetchRecord(ends[i + kRecordsAhead].first);
+      adjacency.prefetchRecord(ends[i + kRecordsAhead].second);
+    }
+    if (i + kListsAhead < ends.size()) {
+      adjacency.prefetchList(ends[i + kListsAhead].first);
+      adjacency.prefetchList(ends[i + kListsAhead].second);
+    }
+    addEdge(ends[i].first, ends[i].second);
+  }
+}
+
 void Graph::addEdge(edge e) {
   assert(getSuperGraph()->isElement(e));
   assert(isElement(source(e)) && isElement(target(e)));
   enterEdge(e);
+}
+
+std::pair<edge, edge> Graph::splitEdge(edge e, node from, node mid) {
+  assert(isElement(e) && isElement(mid) && rootAdjacency(mid).empty());
+  const node to = opposite(e, from);
+  assert(to != from);
+  RootData& data = rootData();
+  root_->removeEdgeHere(e);
+  const edge inner(data.nextEdge++);
+  const edge outer(data.nextEdge++);
+  if (data.ends.size() < inner.id) data.ends.resize(inner.id, {node(), node()});
+  data.ends.emplace_back(from, mid);
+  data.ends.emplace_back(mid, to);
+  replaceInOrder(from, e, inner);
+  replaceInOrder(to, e, outer);
+  data.adjacency.append(mid, inner);
+  data.adjacency.append(mid, outer);
+  enterEdgeOnPath(inner);
+  enterEdgeOnPath(outer);
+  return {inner, outer};
+}
+
+void Graph::replaceInOrder(node n, edge old, edge replacement) {
+  AdjacencyArena& adjacency = rootData().adjacency;
+  edge* slots = adjacency.slots(n);
+  const std::size_t size = adjacency.size(n);
+  const std::size_t at = static_cast<std::size_t>(std::find(slots, slots + size, old) - slots);
+  assert(at < size);
+  if (isRoot()) {
+    slots[at] = replacement;
+    return;
+  }
+  // Deleting `old` moves the slots after it up by one and adding the edge puts it last; this
+  // graph's edges are then written back in their order, with the new edge in old's place.
+  // So the other graphs' edges after `old` move up by one, and each of this graph's edges
+  // from there on takes the next slot of this graph's.
+  edge carry = replacement;
+  for (std::size_t i = at + 1; i < size; ++i) {
+    const edge e = slots[i];
+    if (isRoot() || isElement(e)) {
+      slots[i - 1] = carry;
+      carry = e;
+    } else {
+      slots[i - 1] = e;
+    }
+  }
+  slots[size - 1] = carry;
 }
 
 void Graph::removeNodeHere(node n) {

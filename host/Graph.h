@@ -72,6 +72,8 @@ class Graph {
   //! Adds `count` new nodes; their ids are appended to `added` when it is not null.
   void addNodes(unsigned count, std::vector<node>* added = nullptr);
   edge addEdge(node source, node target);
+  //! The same as addEdge on each pair of `ends` in turn, with every end's list grown once.
+  void addEdges(const std::vector<std::pair<node, node>>& ends);
   //! Makes room for `nodes` new nodes and `edges` new edges in this graph and every graph
   //! above it, so that adding them moves none of their tables. Changes nothing else.
   void reserve(std::size_t nodes, std::size_t edges);
@@ -85,8 +87,19 @@ class Graph {
   //! change of storage: read it once before spreading reads over threads. Phases call it
   //! before a step that needs much memory of its own, and after deleting most of a graph.
   void compactStorage();
+  //! Room for n's adjacency list to take `count` edges in all without moving: for a new node
+  //! whose edges are known to come one by one.
+  void reserveIncidence(node n, std::size_t count) { rootData().adjacency.reserveList(n, count); }
   //! Adds an edge of the parent graph; both ends must already be elements of this graph.
   void addEdge(edge e);
+  //! Splits e, an edge of this graph from `from` to another node `to` (no loop), at `mid`, a
+  //! node of this graph without edges: e leaves every graph and two new edges, (from, mid)
+  //! then (mid, to), enter this graph and the graphs above it. Each takes e's place in the
+  //! order of this graph's edges at its end; there the slots of other graphs' edges come out
+  //! as deleting e, adding the edge and ordering this graph's edges as they were would leave
+  //! them. `mid` lists the two edges in that order. Moves neither end's list: what deleting e
+  //! and adding two edges costs, without growing the ends' lists or ordering them again.
+  std::pair<edge, edge> splitEdge(edge e, node from, node mid);
   void delNode(node n, bool deleteInAllGraphs = false);
   void delEdge(edge e, bool deleteInAllGraphs = false);
   //! The same as delNode(n, deleteInAllGraphs) for each node of `nodes` in turn, done in one
@@ -239,6 +252,9 @@ class Graph {
   void removeEdgeHere(edge e);
   //! Removes an edge from the root storage and every graph.
   void eraseEdgeFromRoot(edge e);
+  //! Puts `replacement` where `old` stands among this graph's edges in n's root list, the
+  //! other slots as `splitEdge` tells.
+  void replaceInOrder(node n, edge old, edge replacement);
   //! Enters an element into every graph from the root down to this one.
   void enterNodeOnPath(node n);
   void enterEdgeOnPath(edge e);

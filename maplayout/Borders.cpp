@@ -22,6 +22,7 @@
 namespace landweave {
 
 using syb::edge;
+using syb::EdgeSpan;
 using syb::node;
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 constexpr unsigned kCrowdedCornerDegree = 7;
 //! An outline with fewer corners than this is reported (and still ringed).
 constexpr std::size_t kMinCorners = 6;
+//! How many corners ahead of the one being ringed its adjacency list is asked for.
+constexpr std::size_t kCornersAhead = 4;
 
 //! The first edge of `from` in the graph whose other end is `to`, else invalid.
 edge firstEdgeTo(const syb::Graph* graph, node from, node to) {
@@ -72,7 +75,6 @@ Corners cornerNodes(const std::vector<syb::Coord>& polygon, const PositionIndex&
 
 //! What the ring of one region needs besides the corners.
 struct RingContext {
-  syb::Graph* root;  //!< the input graph: split edges leave every graph
   syb::Graph* grid;
   syb::LayoutProperty* layout;
   std::uint32_t depth;  //!< a ring node lies at (depth + 1) / (depth + 2) from the corner
@@ -83,16 +85,26 @@ struct RingContext {
   std::vector<ExactPoint>* exactPositions;
 };
 
+//! Lists reused from corner to corner.
+struct CornerScratch {
+  std::vector<edge> aroundT;
+  std::vector<edge> listBefore;
+  std::vector<edge> splitEdges;
+};
+
 //! Splits every edge around corner t that lies between the polygon side back to v and the
 //! side on to w, appending the new ring nodes to `ringNodes`. The new edges take the split
 //! edges' places in the cyclic orders of both ends. False when no edge joins v and t.
-bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
+bool splitInsideEdges(const RingContext& ctx, node v, node t, node w, CornerScratch& scratch,
                       std::vector<node>& ringNodes) {
   syb::Graph* const grid = ctx.grid;
-  // Scratch lists reused from corner to corner.
-  thread_local std::vector<edge> aroundT;
-  thread_local std::vector<edge> aroundFar;
+  std::vector<edge>& aroundT = scratch.aroundT;
+  std::vector<edge>& listBefore = scratch.listBefore;
+  std::vector<edge>& splitEdges = scratch.splitEdges;
   grid->incidentEdges(t, aroundT);
+  // The edges' ends are far larger than the caches: ask for those of every edge at t now,
+  // so that their fetches overlap rather than follow each other.
+  for (edge e : aroundT) __builtin_prefetch(&grid->ends(e));
   const edge h = firstEdgeTo(grid, v, t);
   if (!h.isValid()) {
     std::cout << "TERRIBLE" << std::endl << std::flush;
@@ -108,9 +120,17 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     from = j + 1 == k ? 0 : j + 1;
     break;
   }
+  // Each split puts its two new edges in the split edge's places at both ends. When t has
+  // edges of other graphs (a tree site's), its whole list is written at the end instead, as
+  // deleting each split edge, adding the new ones and ordering t's grid edges leaves it.
+  const EdgeSpan rootList = grid->rootAdjacency(t);
+  const std::size_t rootSize = rootList.size();
+  const bool plainCorner = k == rootSize;
+  if (!plainCorner) listBefore.assign(rootList.begin(), rootList.end());
+  splitEdges.clear();
   int remaining = static_cast<int>(k);
-  for (std::size_t step = 0; step < k; ++step) {
-    const edge split = aroundT[(from + step) % k];
+  for (std::size_t step = 0, at = from; step < k; ++step, at = at + 1 == k ? 0 : at + 1) {
+    const edge split = aroundT[at];
     --remaining;
     const node far = grid->opposite(split, t);
     if (far == v)
@@ -121,6 +141,8 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     if (far == t) continue;
 
     const node o = grid->addNode();
+    // Its two halves of the split edge and its two ring edges.
+    grid->reserveIncidence(o, 4);
     ringNodes.push_back(o);
     RingSplit record{o, t, far, ctx.splits->indexOf(far), ctx.depth};
     const ExactPoint farPos = record.farSplit == RingSplit::kNoSplit
@@ -131,18 +153,22 @@ bool splitInsideEdges(const RingContext& ctx, node v, node t, node w,
     ctx.layout->setNodeValue(o, rounded(position));
     ctx.splits->push_back(record);
     ctx.exactPositions->push_back(position);
-    grid->incidentEdges(far, aroundFar);
-    const bool farHasSplit =
-        std::find(aroundFar.begin(), aroundFar.end(), split) != aroundFar.end();
-    ctx.root->delEdge(split, true);
-    replaceEdge(aroundT, split, grid->addEdge(t, o));
-    const edge outer = grid->addEdge(o, far);
-    if (farHasSplit) {
-      replaceEdge(aroundFar, split, outer);
-      grid->setEdgeOrder(far, aroundFar);
-    }
+    splitEdges.push_back(split);
+    replaceEdge(aroundT, split, grid->splitEdge(split, t, o).first);
   }
-  grid->setEdgeOrder(t, aroundT);
+  if (!plainCorner) {
+    // The edges kept keep their order, the new ones come last, and the grid's slots among
+    // them take t's grid order.
+    std::vector<edge>& list = listBefore;
+    std::erase_if(list, [&](edge e) {
+      return std::find(splitEdges.begin(), splitEdges.end(), e) != splitEdges.end();
+    });
+    list.resize(rootSize, edge());
+    std::size_t next = 0;
+    for (edge& slot : list)
+      if (!slot.isValid() || grid->isElement(slot)) slot = aroundT[next++];
+    grid->getRoot()->setEdgeOrder(t, list);
+  }
   return true;
 }
 
@@ -189,22 +215,28 @@ void MapLayout::dfsExpand(syb::Graph* tree, node n, double depth) {
       ringSplits, [&](node m) -> const syb::Coord& { return layout->getNodeValue(m); });
 
   std::vector<node> ringNodes;
+  CornerScratch scratch;
   for (std::size_t r = 0; r < ringed.size(); ++r) {
     const node current = ringed[r].first;
     const std::vector<node>& ringCorners = corners[r].nodes;
     if (!corners[r].notices.empty()) std::cout << corners[r].notices << std::flush;
     if (ringCorners.size() < kMinCorners) std::cout << "ERROR 3" << std::flush << std::endl;
 
-    const RingContext ctx{graph, gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
+    const RingContext ctx{gridGraph, layout, static_cast<std::uint32_t>(ringed[r].second),
                           &ringSplits, &exactPositions};
     const std::size_t cornerCount = ringCorners.size();
     ringNodes.clear();
     // Corner t = corners[i + 1] between its neighbours v and w: the first ring node lies
     // at the second corner.
     bool abandoned = false;
-    for (std::size_t i = 0; i < cornerCount && !abandoned; ++i)
+    for (std::size_t i = 0; i < cornerCount && !abandoned; ++i) {
+      // The adjacency is far larger than the caches: ask for a corner's list a few corners
+      // before its turn.
+      if (i + kCornersAhead < cornerCount)
+        __builtin_prefetch(gridGraph->rootAdjacency(ringCorners[i + kCornersAhead]).data());
       abandoned = !splitInsideEdges(ctx, ringCorners[i], ringCorners[(i + 1) % cornerCount],
-                                    ringCorners[(i + 2) % cornerCount], ringNodes);
+                                    ringCorners[(i + 2) % cornerCount], scratch, ringNodes);
+    }
     // An abandoned ring's nodes made so far stay as plain grid nodes.
     if (abandoned) continue;
 

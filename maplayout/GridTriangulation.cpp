@@ -25,8 +25,8 @@ using syb::node;
 
 namespace {
 
-//! A chord's two ends, as node ids.
-using Chord = std::pair<unsigned, unsigned>;
+//! A chord's two ends.
+using Chord = std::pair<node, node>;
 
 //! Corners flatter than this (the sine of the angle between the two unit directions) or
 //! reflex ones get no chord in this pass.
@@ -297,9 +297,6 @@ Corners cornersOf(const NeighbourLists& lists, const syb::LayoutProperty* layout
   return corners;
 }
 
-//! How many chords ahead of the one entering the grid its ends' adjacency is asked for.
-constexpr std::size_t kChordsAhead = 8;
-
 //! The nodes each pass visits at a time: their corners are looked at on all threads first.
 constexpr std::size_t kBlock = std::size_t(1) << 17;
 
@@ -329,7 +326,7 @@ std::vector<Chord> findChords(const syb::Graph* grid, const syb::LayoutProperty*
     if (!onBorder[n.id]) state[n.id] |= kQueued;
   };
   const auto addChord = [&](node y, node z) {
-    chords.emplace_back(y.id, z.id);
+    chords.emplace_back(y, z);
     // Both lists are in order up to the new entries (a loop adds two to one list).
     const std::size_t ySorted = lists.size(y);
     lists.append(y, z);
@@ -484,17 +481,8 @@ void MapLayout::triangulateEmbedded(std::vector<unsigned> work, const std::vecto
   std::vector<char> reordered(grid->nodeIdBound(), 0);
   std::vector<Chord> chords = findChords(grid, layout, std::move(work), onBorder, reordered);
   const unsigned firstChord = grid->edgeIdBound();
-  grid->reserve(0, chords.size());
-  for (std::size_t i = 0; i < chords.size(); ++i) {
-    // The adjacency lists are far larger than the caches: ask for both ends' lists a few
-    // chords ahead.
-    if (i + kChordsAhead < chords.size()) {
-      const auto& [y, z] = chords[i + kChordsAhead];
-      __builtin_prefetch(grid->rootAdjacency(node(y)).data());
-      __builtin_prefetch(grid->rootAdjacency(node(z)).data());
-    }
-    grid->addEdge(node(chords[i].first), node(chords[i].second));
-  }
+  // Each end's list grows once for all its chords instead of moving at nearly every one.
+  grid->addEdges(chords);
   releaseStorage(chords);
   std::vector<node> changed;
   for (node n : grid->nodes())

@@ -144,5 +144,52 @@ TEST(AdjacencyArena, RemovingMarkedEdgesKeepsTheOrderOfTheRest) {
   EXPECT_TRUE(arena.of(n) == (std::vector<edge>{edge(0), edge(2), edge(3), edge(5), edge(6)}));
 }
 
+//! Room made for a batch of edges, or for a list's coming edges, takes them without moving
+//! a list, and every list reads back as the same appends without the room do. Two rounds:
+//! the first finds lists scattered by moves, the second the lists laid out by the first.
+TEST(AdjacencyArena, RoomMadeAheadTakesTheEdgesWithoutMovingAList) {
+  AdjacencyArena arena;
+  std::vector<std::vector<edge>> reference(40);
+  for (std::size_t id = 0; id < reference.size(); ++id) arena.addNode();
+  std::mt19937 random(11);
+  unsigned nextEdge = 0;
+  // Scattered lists: appended in random node order, some emptied (left without a block).
+  for (int k = 0; k < 400; ++k) {
+    const std::size_t id = random() % reference.size();
+    arena.append(node(static_cast<unsigned>(id)), edge(nextEdge));
+    reference[id].push_back(edge(nextEdge++));
+  }
+  for (std::size_t id : {3u, 17u}) {
+    arena.clear(node(static_cast<unsigned>(id)));
+    reference[id].clear();
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::pair<node, node>> ends;
+    for (int k = 0; k < 300; ++k)
+      ends.emplace_back(node(random() % 40), node(k % 7 == 0 ? 5 : random() % 40));
+    arena.makeRoomFor(ends);
+    std::vector<const edge*> blocks;
+    for (unsigned id = 0; id < reference.size(); ++id) blocks.push_back(arena.of(node(id)).data());
+    for (const auto& [s, t] : ends) {
+      for (node end : {s, t}) {
+        arena.append(end, edge(nextEdge));
+        reference[end.id].push_back(edge(nextEdge));
+      }
+      ++nextEdge;
+    }
+    for (unsigned id = 0; id < reference.size(); ++id) {
+      EXPECT_EQ(arena.of(node(id)).data(), blocks[id]) << "node " << id << " round " << round;
+      EXPECT_TRUE(arena.of(node(id)) == reference[id]) << "node " << id << " round " << round;
+    }
+  }
+  const node fresh(static_cast<unsigned>(reference.size()));
+  arena.addNode();
+  arena.reserveList(fresh, 4);
+  const edge* block = arena.of(fresh).data();
+  for (unsigned k = 0; k < 4; ++k) arena.append(fresh, edge(nextEdge + k));
+  EXPECT_EQ(arena.of(fresh).data(), block);
+  EXPECT_EQ(arena.size(fresh), 4u);
+}
+
 }  // namespace
 }  // namespace syb
