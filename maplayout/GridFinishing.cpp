@@ -28,7 +28,10 @@ void MapLayout::voronoiAndTrim() {
   syb::BoundingBox box;
   for (node n : gridGraph->nodes()) box.expand(layout->getNodeValue(n));
   std::cerr << " vornoi...";
-  syb::VoronoiGridBuilder::computeVoronoiDiagram(gridGraph);
+  // The element types are only read by the drawing of a kept grid (buildGrid deletes the
+  // grid's own "nodetype" when the grid goes at the end): a grid that goes is not marked.
+  const bool markTypes = !parameters_.cleanup || gridGraph->existProperty("nodetype");
+  syb::VoronoiGridBuilder::computeVoronoiDiagram(gridGraph, markTypes);
 
   // The box enlarged about its centre by a thousandth, in single precision.
   const float factor = 1.001f;
