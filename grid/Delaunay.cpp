@@ -154,7 +154,8 @@ void requireOneTriangleCall(std::size_t sites) {
                           std::to_string(kMostTriangleSites));
 }
 
-void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles) {
+void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles,
+                 std::vector<std::array<int, 3>>* neighbours) {
   const std::size_t n = sites.size();
   requireOneTriangleCall(n);
   if (n < 3 || allAtOnePosition(sites)) return;
@@ -176,12 +177,21 @@ void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigne
   triangulateio out = emptyRecord();
   triangulateio voronoi = emptyRecord();
 
-  // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers.
-  // Triangle takes its switches as a mutable string.
-  char switches[] = "zQPB";
+  // z: indices from 0; Q: quiet; P: no output segments; B: no boundary markers; n: the
+  // neighbour list, which changes nothing else. Triangle takes its switches as a mutable
+  // string.
+  char switches[] = "zQPBn";
+  if (!neighbours) switches[4] = '\0';
   triangulateLocked(switches, &in, &out, &voronoi, !distinctFinitePositions(points));
 
   copyToTriangleList(out.trianglelist, out.numberoftriangles, triangles);
+  if (neighbours && out.numberoftriangles > 0) {
+    neighbours->reserve(neighbours->size() + static_cast<std::size_t>(out.numberoftriangles));
+    for (int k = 0; k < out.numberoftriangles; ++k) {
+      const int* across = out.neighborlist + 3 * static_cast<std::ptrdiff_t>(k);
+      neighbours->push_back({across[0], across[1], across[2]});
+    }
+  }
 
   cleanupTriangle(out);
   cleanupTriangle(voronoi);

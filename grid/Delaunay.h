@@ -28,7 +28,11 @@ void requireOneTriangleCall(std::size_t sites);
 //! one position, Triangle is not called and nothing is appended. Of sites at exactly the same
 //! position Triangle keeps one; the others are corners of no triangle. More sites than
 //! kMostTriangleSites throw std::length_error before Triangle is called.
-void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles);
+//! With `neighbours`, appends there too, for each triangle appended, the triangle across
+//! the side opposite each corner, as its index among the triangles of this call (-1 on the
+//! hull).
+void runTriangle(const std::vector<Coord>& sites, std::vector<std::array<unsigned, 3>>& triangles,
+                 std::vector<std::array<int, 3>>* neighbours = nullptr);
 
 //! Appends `count` triples read from the flat array `list` of 3 * `count` indices.
 void copyToTriangleList(const int* list, int count,

@@ -397,35 +397,71 @@ void Graph::delNodes(const std::vector<node>& nodes, bool deleteInAllGraphs) {
   // Deleting a node never changes whether another one is an element here, so the nodes
   // delNode would act on are known up front. Bits mark them and their edges: deleting most
   // of a grid of millions of nodes then costs a bit per id and the list of the surviving
-  // nodes that lose edges.
+  // nodes that lose edges. What is left is the same whatever the order of the removals, so
+  // each step goes in the order its tables are laid out in.
   RootData& data = rootData();
   IdSet doomed;
   doomed.reserve(data.nextNode);
-  for (node n : nodes)
-    if (isElement(n)) doomed.set(n.id);
+  std::size_t doomedCount = 0;
+  for (node n : nodes) {
+    if (!isElement(n) || doomed.test(n.id)) continue;
+    doomed.set(n.id);
+    ++doomedCount;
+  }
 
-  // Every root edge at a doomed node goes, once, and the node after its edges (a node
-  // listed twice is no element the second time).
+  // When most of the graph goes, the surviving nodes that lose edges are found by walking
+  // the survivors' lists afterwards: the far ends of the doomed edges, scattered over a
+  // table far larger than the caches, are then never read. When few nodes go, the far ends
+  // are read instead, and only the survivors met there are walked, each once, in id order.
+  const bool mostGo = 2 * doomedCount > root_->numberOfNodes();
+
+  // Every root edge at a doomed node goes, in id order of the nodes.
   IdSet edgeDoomed;
   edgeDoomed.reserve(data.nextEdge);
-  std::vector<node> touched;
-  for (node n : nodes) {
-    if (!doomed.test(n.id) || !isElement(n)) continue;
+  IdSet touched;
+  doomed.forEach([&](unsigned id) {
+    const node n(id);
     for (edge e : data.adjacency.of(n)) {
+      if (mostGo) {
+        edgeDoomed.set(e.id);
+        continue;
+      }
       if (edgeDoomed.test(e.id)) continue;
       edgeDoomed.set(e.id);
-      root_->removeEdgeHere(e);
       const auto [s, t] = data.ends[e.id];
       const node other = s == n ? t : s;
-      if (!doomed.test(other.id)) touched.push_back(other);
+      if (!doomed.test(other.id)) touched.set(other.id);
     }
     data.adjacency.clear(n, false);
-    root_->removeNodeHere(n);
-  }
+  });
+  // Each graph drops the doomed edges and nodes it holds, walking the ids in order.
+  root_->removeMarked(edgeDoomed, doomed);
+  const auto isDoomed = [&](edge e) { return edgeDoomed.test(e.id); };
   // Surviving ends lose the doomed edges from their lists, the others keep their order.
-  for (node n : touched)
-    data.adjacency.removeIf(n, [&](edge e) { return edgeDoomed.test(e.id); });
+  if (mostGo) {
+    for (unsigned id = 0; id < data.nextNode; ++id) {
+      const node n(id);
+      if (!root_->isElement(n)) continue;
+      const EdgeSpan list = data.adjacency.of(n);
+      if (std::any_of(list.begin(), list.end(), isDoomed)) data.adjacency.removeIf(n, isDoomed);
+    }
+  } else {
+    touched.forEach([&](unsigned id) { data.adjacency.removeIf(node(id), isDoomed); });
+  }
   data.adjacency.compactIfSparse();
+}
+
+void Graph::removeMarked(const IdSet& edges, const IdSet& nodes) {
+  // A subgraph only holds elements of its parent; one that holds none of its own keeps none.
+  if (edges_.size() > 0)
+    edges.forEach([&](unsigned id) {
+      if (edges_.contains(edge(id))) edges_.remove(edge(id));
+    });
+  if (nodes_.size() > 0)
+    nodes.forEach([&](unsigned id) {
+      if (nodes_.contains(node(id))) nodes_.remove(node(id));
+    });
+  for (Graph* sg : subgraphList_) sg->removeMarked(edges, nodes);
 }
 
 void Graph::delEdge(edge e, bool deleteInAllGraphs) {

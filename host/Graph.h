@@ -250,6 +250,9 @@ class Graph {
   //! Removes an element from this graph and all its descendants.
   void removeNodeHere(node n);
   void removeEdgeHere(edge e);
+  //! Removes the edges and nodes whose ids the sets hold from this graph and its
+  //! descendants, in id order.
+  void removeMarked(const IdSet& edges, const IdSet& nodes);
   //! Removes an edge from the root storage and every graph.
   void eraseEdgeFromRoot(edge e);
   //! Puts `replacement` where `old` stands among this graph's edges in n's root list, the

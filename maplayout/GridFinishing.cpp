@@ -28,7 +28,10 @@ void MapLayout::voronoiAndTrim() {
   syb::BoundingBox box;
   for (node n : gridGraph->nodes()) box.expand(layout->getNodeValue(n));
   std::cerr << " vornoi...";
-  syb::VoronoiGridBuilder::computeVoronoiDiagram(gridGraph);
+  // The element types are only read by the drawing of a kept grid (buildGrid deletes the
+  // grid's own "nodetype" when the grid goes at the end): a grid that goes is not marked.
+  const bool markTypes = !parameters_.cleanup || gridGraph->existProperty("nodetype");
+  syb::VoronoiGridBuilder::computeVoronoiDiagram(gridGraph, markTypes);
 
   // The box enlarged about its centre by a thousandth, in single precision.
   const float factor = 1.001f;
@@ -116,10 +119,18 @@ void MapLayout::addBends(bool embedded) {
         plans[i] = plan(candidates[first + i], siteNeighbours, shared);
     }
     for (std::size_t i = 0; i < count; ++i) {
-      // The index is far larger than the caches: ask for a bend's slot a few edges ahead.
+      // The index is far larger than the caches: ask for a bend's slot a few edges ahead,
+      // and for the ends of the adjacency lists its four edges will be appended to.
       if (i + kPrefetchDistance < count) {
-        const Coord& ahead = plans[i + kPrefetchDistance].middle;
-        positionIndex.prefetch(Vec2f(ahead.x, ahead.y));
+        const BendPlan& ahead = plans[i + kPrefetchDistance];
+        if (ahead.sites[0].isValid()) {
+          positionIndex.prefetch(Vec2f(ahead.middle.x, ahead.middle.y));
+          const auto& [s, t] = gridGraph->ends(candidates[first + i + kPrefetchDistance]);
+          for (node n : {s, t, ahead.sites[0], ahead.sites[1]}) {
+            const syb::EdgeSpan list = gridGraph->rootAdjacency(n);
+            __builtin_prefetch(list.data() + list.size(), 1);
+          }
+        }
       }
       const BendPlan& bend = plans[i];
       if (!bend.sites[0].isValid()) continue;

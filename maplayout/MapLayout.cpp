@@ -378,7 +378,9 @@ void MapLayout::finishRegions() {
   std::cout << "[completed]" << std::endl;
 
   std::cout << "delete dummy nodes ... " << std::flush;
-  for (node s : shareNodes_) graph->delNode(s, true);
+  // In one sweep: one by one, each share node's removal would walk its parent's list of
+  // share nodes, and read the far end of every edge it loses.
+  graph->delNodes(shareNodes_, true);
   shareNodes_.clear();
   std::cout << "[completed]" << std::endl;
 }

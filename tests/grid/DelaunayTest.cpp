@@ -193,6 +193,45 @@ TEST(RunTriangle, RandomSitesGiveTheDelaunayTriangulation) {
   }
 }
 
+// The triangle across each side is the one other triangle holding both its corners, and a
+// side no other triangle holds is on the hull; the triangles are those of a call without
+// the neighbours, after the ones already in the list.
+TEST(RunTriangle, NeighboursAreTheTrianglesAcrossEachSide) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0, 100);
+  std::vector<std::vector<Coord>> inputs = {
+      {{0, 0}, {4, 0}, {0, 4}, {4, 4}, {2, 1.5f}, {2, 1.5f}}, {{0, 0}, {4, 1}, {1, 3}}};
+  inputs.emplace_back(200);
+  for (Coord& site : inputs.back()) site = {u(rng), u(rng)};
+  for (const std::vector<Coord>& sites : inputs) {
+    Triangles plain;
+    runTriangle(sites, plain);
+    Triangles triangles = {{7, 8, 9}};
+    std::vector<std::array<int, 3>> across;
+    runTriangle(sites, triangles, &across);
+    ASSERT_EQ(triangles.size(), plain.size() + 1);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), triangles.begin() + 1));
+    ASSERT_EQ(across.size(), plain.size());
+    std::size_t hullSides = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      for (int corner = 0; corner < 3; ++corner) {
+        const unsigned a = plain[i][(corner + 1) % 3], b = plain[i][(corner + 2) % 3];
+        std::vector<int> holders;
+        for (std::size_t j = 0; j < plain.size(); ++j) {
+          const auto& t = plain[j];
+          const bool hasA = std::find(t.begin(), t.end(), a) != t.end();
+          const bool hasB = std::find(t.begin(), t.end(), b) != t.end();
+          if (j != i && hasA && hasB) holders.push_back(static_cast<int>(j));
+        }
+        ASSERT_LE(holders.size(), 1u);
+        EXPECT_EQ(across[i][corner], holders.empty() ? -1 : holders[0]) << i << " " << corner;
+        hullSides += holders.empty();
+      }
+    }
+    EXPECT_GE(hullSides, 3u);
+  }
+}
+
 // Calls on sites at distinct positions run together; a call with sites at one position
 // runs alone, since which of them Triangle keeps depends on the pivots it draws. Either
 // way every call gives what it gives on a single thread.

@@ -111,19 +111,27 @@ void expectSameGraphs(const Graph* a, const Graph* b) {
 }
 
 TEST(GraphDelNodes, MatchesDeletingTheNodesOneByOne) {
-  for (bool inAllGraphs : {true, false}) {
-    DeletionFixture bulk;
-    DeletionFixture single;
-    const Nodes removed = {bulk.n[2], bulk.n[5], bulk.n[2], bulk.n[0]};
-    bulk.mid->delNodes(removed, inAllGraphs);
-    for (node v : removed) single.mid->delNode(v, inAllGraphs);
-    expectSameGraphs(bulk.root.get(), single.root.get());
-    expectSameGraphs(bulk.mid, single.mid);
-    expectSameGraphs(bulk.leaf, single.leaf);
-    expectSameGraphs(bulk.sibling, single.sibling);
-    // The node the subgraph did not hold stays in the root either way.
-    EXPECT_TRUE(bulk.root->isElement(bulk.n[5]));
-    EXPECT_EQ(bulk.root->isElement(bulk.n[2]), !inAllGraphs);
+  // Indices into the fixture's nodes, out of id order: two of the six nodes go (the
+  // survivors that lose edges are found from the doomed edges' far ends), or four (they are
+  // found by walking every survivor).
+  const std::vector<std::vector<unsigned>> removals = {{2, 5, 2, 0}, {4, 2, 5, 0, 3, 2}};
+  for (const std::vector<unsigned>& indices : removals) {
+    for (bool inAllGraphs : {true, false}) {
+      SCOPED_TRACE(testing::Message() << indices.size() << " listed, in all " << inAllGraphs);
+      DeletionFixture bulk;
+      DeletionFixture single;
+      Nodes removed;
+      for (unsigned i : indices) removed.push_back(bulk.n[i]);
+      bulk.mid->delNodes(removed, inAllGraphs);
+      for (node v : removed) single.mid->delNode(v, inAllGraphs);
+      expectSameGraphs(bulk.root.get(), single.root.get());
+      expectSameGraphs(bulk.mid, single.mid);
+      expectSameGraphs(bulk.leaf, single.leaf);
+      expectSameGraphs(bulk.sibling, single.sibling);
+      // The node the subgraph did not hold stays in the root either way.
+      EXPECT_TRUE(bulk.root->isElement(bulk.n[5]));
+      EXPECT_EQ(bulk.root->isElement(bulk.n[2]), !inAllGraphs);
+    }
   }
 }
 
