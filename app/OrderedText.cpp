@@ -62,7 +62,10 @@ void formatInOrder(std::size_t count, const ItemText& format, const TextSink& si
   }
 
   // The calling thread passes the chunks on in order while the others format the chunks
-  // ahead of it, each into the slot of its chunk, at most a window of slots ahead.
+  // ahead of it, at most a window of slots ahead. Each formats into a string of its own and
+  // swaps it into the slot of its chunk when done: strings side by side in the slots would
+  // share cache lines, and appending to them from several threads at once would make the
+  // cores fight over those lines for every number written.
   struct Slot {
     std::string text;
     std::exception_ptr failure;
@@ -102,6 +105,7 @@ void formatInOrder(std::size_t count, const ItemText& format, const TextSink& si
         if (failure) break;
       }
     } else {
+      std::string text;
       for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
         Slot& slot = slots[chunk % window];
         {
@@ -109,13 +113,17 @@ void formatInOrder(std::size_t count, const ItemText& format, const TextSink& si
           freed.wait(lock, [&] { return stopped || chunk < passed + window; });
           if (stopped) break;
         }
+        std::exception_ptr failed;
+        text.clear();
         try {
-          formatChunk(chunk, slot.text);
+          formatChunk(chunk, text);
         } catch (...) {
-          slot.failure = std::current_exception();
+          failed = std::current_exception();
         }
         {
           const std::lock_guard lock(mutex);
+          slot.text.swap(text);
+          slot.failure = failed;
           slot.ready = true;
         }
         readied.notify_one();
