@@ -7,6 +7,7 @@
 
 #include "app/BoxIndex.h"
 #include "app/DisplayText.h"
+#include "host/Threads.h"
 
 namespace landweave {
 
@@ -84,6 +85,23 @@ double regionSize(const MapRegion& region) {
   return std::isfinite(region.weight) ? region.weight : 0;
 }
 
+//! Whether a label could fit `region` at all: a drawable polygon whose box on the page is at
+//! least `minimum` across both ways. Placing a label checks the same, but only reads the
+//! map, so that the many regions too small for any label are found on all threads first.
+bool roomForALabel(const MapRegion& region, const MapFrame& frame, double minimum) {
+  if (region.polygon.size() < 3 ||
+      !std::all_of(region.polygon.begin(), region.polygon.end(), finite))
+    return false;
+  Bounds bounds{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const MapPoint& q : region.polygon) {
+    const MapPoint p = frame(q);
+    bounds.minX = std::min(bounds.minX, p.x), bounds.maxX = std::max(bounds.maxX, p.x);
+    bounds.minY = std::min(bounds.minY, p.y), bounds.maxY = std::max(bounds.maxY, p.y);
+  }
+  return std::min(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY) >= minimum;
+}
+
 Bounds boundsOf(const std::vector<MapPoint>& ring) {
   Bounds bounds{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -147,16 +165,15 @@ class Placer {
         options_(options),
         index_(frame.width, frame.top + frame.height, indexCell) {}
 
-  //! The label of `candidate`, placed, or nothing.
+  //! The label of `candidate`, placed, or nothing. Only for a region with room for a label
+  //! (roomForALabel): one too small for any text at the minimum size is not measured.
   std::optional<PlacedLabel> place(const Candidate& candidate) {
     const MapRegion& region = map_.regions[candidate.region];
     std::vector<MapPoint> ring;
     ring.reserve(region.polygon.size());
     for (const MapPoint& p : region.polygon) ring.push_back(frame_(p));
     const Bounds bounds = boundsOf(ring);
-    // Too small for any text at the minimum size, whichever way it turns: no need to measure.
     const double minimum = options_.minFontSize;
-    if (std::min(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY) < minimum) return {};
 
     PlacedLabel label;
     label.region = candidate.region;
@@ -212,22 +229,30 @@ class Placer {
 
 LabelPlan placeLabels(const MapData& map, const MapFrame& frame, const TextMeasure& measure,
                       const LabelPlacementOptions& options) {
-  std::vector<Candidate> candidates;
-  for (std::size_t i = 0; i < map.regions.size(); ++i) {
+  // Which regions are candidates, and which of them have room for a label, on all threads:
+  // each region's flags are its own.
+  const std::size_t count = map.regions.size();
+  std::vector<char> named(count, 0), room(count, 0);
+  const auto regions = static_cast<std::ptrdiff_t>(count);
+#pragma omp parallel for schedule(dynamic, 256) num_threads(syb::threadsFor(count, 1024))
+  for (std::ptrdiff_t k = 0; k < regions; ++k) {
+    const auto i = static_cast<std::size_t>(k);
     const MapRegion& region = map.regions[i];
-    if (region.parent < 0 || displayText(region.name).empty()) continue;
-    candidates.push_back({i, !region.leaf, region.depth, regionSize(region)});
+    named[i] = region.parent >= 0 && !displayText(region.name).empty();
+    room[i] = named[i] && roomForALabel(region, frame, options.minFontSize);
+  }
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < count; ++i) {
+    const MapRegion& region = map.regions[i];
+    if (named[i]) candidates.push_back({i, !region.leaf, region.depth, regionSize(region)});
   }
   std::sort(candidates.begin(), candidates.end(), placedBefore);
 
   LabelPlan plan;
   Placer placer(map, frame, measure, options);
   for (const Candidate& candidate : candidates) {
-    const MapRegion& region = map.regions[candidate.region];
-    const bool drawable = region.polygon.size() >= 3 &&
-                          std::all_of(region.polygon.begin(), region.polygon.end(), finite);
     std::optional<PlacedLabel> label;
-    if (drawable) label = placer.place(candidate);
+    if (room[candidate.region]) label = placer.place(candidate);
     if (label) {
       plan.labels.push_back(std::move(*label));
       ++plan.tally.drawn;

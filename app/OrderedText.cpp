@@ -16,8 +16,10 @@ namespace landweave {
 
 namespace {
 
-// At most this many items in a chunk: enough to make handing one out worth it.
-constexpr std::size_t kChunkItems = 64;
+// At most this many items in a chunk. Handing a chunk over costs tens of microseconds of
+// waking threads on a busy machine: a chunk of small items (a label line each, say) must
+// hold many to be worth it.
+constexpr std::size_t kChunkItems = 1024;
 // Chunks formatted ahead of the one written, per thread, so that threads that drew light
 // chunks take more.
 constexpr std::size_t kChunksPerThread = 4;
@@ -62,16 +64,23 @@ void formatInOrder(std::size_t count, const ItemText& format, const TextSink& si
   }
 
   // The calling thread passes the chunks on in order while the others format the chunks
-  // ahead of it, each into the slot of its chunk, at most a window of slots ahead.
+  // ahead of it, at most a window of slots ahead. Each formats into a string of its own and
+  // swaps it into the slot of its chunk when done: strings side by side in the slots would
+  // share cache lines, and appending to them from several threads at once would make the
+  // cores fight over those lines for every number written.
+  // A formatter waiting for room waits for the slot of its chunk to be passed on, on that
+  // slot's own condition, so that passing a chunk on wakes only the thread that waits for
+  // its slot, not every formatter.
   struct Slot {
     std::string text;
     std::exception_ptr failure;
     bool ready = false;
+    std::condition_variable freed;
   };
   const std::size_t window = kChunksPerThread * static_cast<std::size_t>(threads);
   std::vector<Slot> slots(window);
   std::mutex mutex;
-  std::condition_variable readied, freed;
+  std::condition_variable readied;
   std::size_t passed = 0;  // chunks passed on
   bool stopped = false;    // a chunk failed: no more are formatted
   std::exception_ptr failure;
@@ -98,24 +107,32 @@ void formatInOrder(std::size_t count, const ItemText& format, const TextSink& si
           ++passed;
           stopped = failure != nullptr;
         }
-        freed.notify_all();
-        if (failure) break;
+        if (failure) {
+          for (Slot& waited : slots) waited.freed.notify_all();
+          break;
+        }
+        slot.freed.notify_all();
       }
     } else {
+      std::string text;
       for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
         Slot& slot = slots[chunk % window];
         {
           std::unique_lock lock(mutex);
-          freed.wait(lock, [&] { return stopped || chunk < passed + window; });
+          slot.freed.wait(lock, [&] { return stopped || chunk < passed + window; });
           if (stopped) break;
         }
+        std::exception_ptr failed;
+        text.clear();
         try {
-          formatChunk(chunk, slot.text);
+          formatChunk(chunk, text);
         } catch (...) {
-          slot.failure = std::current_exception();
+          failed = std::current_exception();
         }
         {
           const std::lock_guard lock(mutex);
+          slot.text.swap(text);
+          slot.failure = failed;
           slot.ready = true;
         }
         readied.notify_one();

@@ -22,7 +22,7 @@ using TextSink = std::function<void(std::string_view text, std::size_t done)>;
 using ItemSize = std::function<std::size_t(std::size_t i)>;
 
 //! Points per chunk that make a piece of text worth a thread.
-inline constexpr std::size_t kPointsPerChunk = 65536;
+inline constexpr std::size_t kPointsPerChunk = 16384;
 
 //! Formats items 0 to `count` - 1 with `format` and hands their text to `sink` in item order,
 //! a chunk of items at a time, on the thread that called (the other threads formatting the

@@ -23,6 +23,7 @@
 #include "app/GraphBuilder.h"
 #include "app/GridEstimate.h"
 #include "app/GridSvgWriter.h"
+#include "app/HeapGrowth.h"
 #include "app/HtmlWriter.h"
 #include "app/InputError.h"
 #include "app/LayoutRun.h"
@@ -194,6 +195,8 @@ int runLandweave(const Options& options) {
   LaidOutTree laidOut;
   try {
     laidOut = runLayout(tree, request, &display);
+    // Only after the layout, whose memory is measured and handed back by its own rules.
+    growHeapsInLargeSteps();
     clock.done("build the graph", laidOut.seconds);
     if (progress.style == ProgressStyle::Echo)
       writePhaseTimes(std::cerr, laidOut.phases, laidOut.seconds);

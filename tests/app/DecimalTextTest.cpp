@@ -44,7 +44,7 @@ TEST(DecimalText, WritesTiesCarriesAndEdgesOfTheFastRangeAsToChars) {
       123456789.5, 12345678.25, 9.999999995, 0.99999999995, 9.9999999949, 1.0000000005,
       std::nextafter(10.0, 0.0), std::nextafter(0.1, 0.0), 0.1, 0.01, 0.001,
       // Where each form's fast range starts and ends.
-      1, std::nextafter(1.0, 0.0), 1e-4, std::nextafter(1e-4, 0.0), 99999999.5,
+      1, std::nextafter(1.0, 0.0), 0x1p-10, std::nextafter(0x1p-10, 0.0), 0.995, 0.005, 1e-4, std::nextafter(1e-4, 0.0), 99999999.5,
       std::nextafter(99999999.5, 0.0), 1e13, std::nextafter(1e13, 0.0), 1e8, 1e-5, 1e300,
       5e-324, 0.0};
   for (const double value : cases) {
