@@ -1,15 +1,11 @@
 #include "maplayout/FreeMemory.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "host/HeapTrim.h"
 
 namespace landweave {
 
-void returnFreeMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
+// The host's trim also reaches the free ends of the worker threads' arenas, which the C
+// library's own trim leaves alone, and the phases between these points run on all threads.
+void returnFreeMemory() { syb::trimHeap(); }
 
 }  // namespace landweave
