@@ -353,79 +353,6 @@ std::vector<double> boundaryPulls(const std::vector<AreaRegion>& regions,
   return pulls;
 }
 
-//! The shapes the small regions that must shrink keep: each such region's boundary, taken
-//! at the start around its centre (one offset per gradient entry), is fitted at every step
-//! to where the boundary stands by a rotation and a scaling to its area now, and its
-//! boundary nodes are pulled towards that fit besides their midpoints. A region of a cell
-//! or two that must shrink several times over, squeezed between growing neighbours, keeps
-//! its shape so rather than being drawn out into a sliver too thin to carry a label.
-struct RestShapes {
-  std::vector<char> fitted;   //!< per region: it keeps its shape
-  std::vector<double> area;   //!< per region: the area of its rest shape
-  std::vector<Vec2d> rest;    //!< per entry: the offset from the centre at the start
-  std::vector<Vec2d> goal;    //!< per entry: where the fit puts it now
-};
-
-Vec2d entryCentre(const AreaMesh& mesh, const Gradients& g, std::size_t k) {
-  Vec2d centre;
-  for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e)
-    centre = centre + mesh.positions[g.node[e]];
-  return centre / static_cast<double>(g.regionStart[k + 1] - g.regionStart[k]);
-}
-
-RestShapes restShapes(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
-                      const Gradients& g, const std::vector<double>& areas,
-                      const AreaSettings& settings) {
-  double total = 0, target = 0;
-  for (std::size_t k = 0; k < regions.size(); ++k) {
-    total += areas[k];
-    target += regions[k].target;
-  }
-  const double toShare = target > 0 ? total / target : 1.0;
-  RestShapes shapes;
-  shapes.fitted.assign(regions.size(), 0);
-  shapes.area.assign(regions.size(), 0);
-  shapes.rest.resize(g.node.size());
-  shapes.goal.resize(g.node.size());
-  for (std::size_t k = 0; k < regions.size(); ++k) {
-    const std::size_t entries = g.regionStart[k + 1] - g.regionStart[k];
-    // A region with a fixed boundary node lies on the outline, which keeps it in place.
-    if (entries < 3 || entries > settings.shapeNodes || entries != regions[k].cycle.size())
-      continue;
-    const double area = std::abs(signedArea(mesh.positions, regions[k].cycle));
-    if (!(area > 0) || area < settings.shapeShrink * regions[k].target * toShare) continue;
-    shapes.fitted[k] = 1;
-    shapes.area[k] = area;
-    const Vec2d centre = entryCentre(mesh, g, k);
-    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e)
-      shapes.rest[e] = mesh.positions[g.node[e]] - centre;
-  }
-  return shapes;
-}
-
-void fitShapes(const AreaMesh& mesh, const std::vector<AreaRegion>& regions, const Gradients& g,
-               const std::vector<double>& areas, RestShapes& shapes) {
-#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
-  for (std::size_t k = 0; k < regions.size(); ++k) {
-    if (!shapes.fitted[k]) continue;
-    const Vec2d centre = entryCentre(mesh, g, k);
-    double dotSum = 0, crossSum = 0;
-    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
-      const Vec2d& q = shapes.rest[e];
-      const Vec2d d = mesh.positions[g.node[e]] - centre;
-      dotSum += q.x * d.x + q.y * d.y;
-      crossSum += q.x * d.y - q.y * d.x;
-    }
-    const double length = std::hypot(dotSum, crossSum);
-    const double c = length > 0 ? dotSum / length : 1.0, s = length > 0 ? crossSum / length : 0.0;
-    const double scale = std::sqrt(std::max(areas[k], 0.0) / shapes.area[k]);
-    for (std::size_t e = g.regionStart[k]; e < g.regionStart[k + 1]; ++e) {
-      const Vec2d& q = shapes.rest[e];
-      shapes.goal[e] = centre + Vec2d(c * q.x - s * q.y, s * q.x + c * q.y) * scale;
-    }
-  }
-}
-
 }  // namespace
 
 double signedArea(const std::vector<Vec2d>& positions, const std::vector<unsigned>& cycle) {
@@ -686,14 +613,12 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   double best = errors.mean;
   unsigned bestIteration = 0;
   const std::vector<double> smoothing = boundaryPulls(regions, areas, settings);
-  RestShapes shapes = restShapes(mesh, regions, g, areas, settings);
   const double outliers = settings.outlierShare * static_cast<double>(regions.size());
   while (report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
          (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
          report.iterations < bestIteration + kStalledIterations) {
     takeGradients(mesh, regions, orientation, g);
     takeNormalValues(g, normal);
-    fitShapes(mesh, regions, g, areas, shapes);
     // The area step leaves the boundaries ragged, so each boundary node is also pulled part
     // of the way towards the midpoint of its neighbours along its cycles (the mean pull over
     // them): the boundaries stay short, the regions compact. Every other free node is
@@ -710,16 +635,11 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
         // A boundary node between two visits of the same node (a spike of the cycle) has
         // no say in the area: it moves with its neighbours like a node inside.
         if (g.value[e].x != 0 || g.value[e].y != 0) drives = 1;
-        const unsigned k = g.region[e];
-        // A region that keeps its shape is also pulled towards its fitted rest shape.
-        if (shapes.fitted[k])
-          along = along +
-                  (shapes.goal[e] - mesh.positions[v]) * (settings.shapePull * smoothing[k]);
-        const std::vector<unsigned>& cycle = regions[k].cycle;
+        const std::vector<unsigned>& cycle = regions[g.region[e]].cycle;
         const std::size_t m = cycle.size(), at = g.position[e];
         const Vec2d midpoint =
             (mesh.positions[cycle[(at + m - 1) % m]] + mesh.positions[cycle[(at + 1) % m]]) * 0.5;
-        along = along + (midpoint - mesh.positions[v]) * smoothing[k];
+        along = along + (midpoint - mesh.positions[v]) * smoothing[g.region[e]];
       }
       driven[v] = drives;
       skip[v] = drives || mesh.fixed[v];

@@ -16,9 +16,7 @@
 // which the area step alone leaves ragged: a ragged boundary is long, its region far from
 // compact, and the next step makes up the area the pull costs (harder on the boundaries of
 // regions that must shrink several times over, which can only shrink from their rims and
-// would be drawn out into thin wedges; a small region that must shrink is also pulled
-// towards its own shape at the start, turned and scaled to fit, so that growing neighbours
-// do not squeeze it into a sliver); every other node is pulled
+// would be drawn out into thin wedges); every other node is pulled
 // towards the centre of its neighbours, which costs no region area and gives back their
 // shape to the triangles the steps squeeze. Finally every
 // triangle is checked: where a triangle would shrink below a fraction of its area or turn
@@ -95,14 +93,6 @@ struct AreaSettings {
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
   double interiorSmoothing = 0.8;
-  //! Regions of at most `shapeNodes` boundary nodes that must shrink to 1 / `shapeShrink`
-  //! of their area or less keep their shape: every step also pulls their boundary nodes
-  //! towards the region's shape at the start, turned and scaled to fit where the boundary
-  //! stands, by `shapePull` times their pull towards their midpoints. A small region
-  //! squeezed between growing neighbours is kept so from turning into a sliver.
-  std::size_t shapeNodes = 32;
-  double shapeShrink = 2;
-  double shapePull = 0.5;
 };
 
 struct AreaReport {

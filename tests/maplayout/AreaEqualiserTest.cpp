@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -270,38 +269,6 @@ TEST(EqualiseAreas, CellsThatMustShrinkManyTimesOverKeepTheirShape) {
   }
   EXPECT_GT(compactness[1], compactness[0] + 0.02);
   EXPECT_LE(errors[1], errors[0]);
-}
-
-TEST(EqualiseAreas, SmallCellsSqueezedBetweenGrowingBlocksKeepTheirShape) {
-  // A row of 3 x 3 regions, each asked for a twelfth of its area, between two blocks that
-  // take what they give up: pressed from both sides, they flatten; the pull towards their
-  // own shape keeps the flattest of them rounder, the mean error within a region's tolerance.
-  const unsigned n = 20, side = 3;
-  const double cell = side * side, asked = cell / 12;
-  const unsigned cells = (n - 2) / side;
-  const double give = cells * (cell - asked) / 2;
-  const double below = (n - 2) * 8 + give, above = (n - 2) * (n - 10 - side) + give;
-  std::vector<AreaRegion> regions = {block(n, 1, n - 1, 1, 9, below),
-                                     block(n, 1, n - 1, 9 + side, n - 1, above)};
-  for (unsigned x = 1; x + side <= n - 1; x += side)
-    regions.push_back(block(n, x, x + side, 9, 9 + side, asked));
-  std::vector<double> thinnest, errors;
-  for (std::size_t shapeNodes : {std::size_t{0}, AreaSettings().shapeNodes}) {
-    AreaMesh mesh = squareGrid(n);
-    AreaSettings settings;
-    settings.shapeNodes = shapeNodes;
-    errors.push_back(equaliseAreas(mesh, regions, settings).meanError);
-    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
-    double least = 1;
-    for (std::size_t k = 2; k < regions.size(); ++k) {
-      const double length = perimeter(mesh, regions[k].cycle);
-      const double area = std::abs(signedArea(mesh.positions, regions[k].cycle));
-      least = std::min(least, 4 * M_PI * area / (length * length));
-    }
-    thinnest.push_back(least);
-  }
-  EXPECT_GT(thinnest[1], thinnest[0] + 0.01);
-  EXPECT_LE(errors[1], AreaSettings().regionTolerance);
 }
 
 TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
