@@ -346,7 +346,7 @@ void Graph::replaceInOrder(node n, edge old, edge replacement) {
   edge carry = replacement;
   for (std::size_t i = at + 1; i < size; ++i) {
     const edge e = slots[i];
-    if (isRoot() || isElement(e)) {
+    if (isElement(e)) {
       slots[i - 1] = carry;
       carry = e;
     } else {

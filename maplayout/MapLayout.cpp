@@ -334,8 +334,8 @@ void MapLayout::finishGrid() {
   printGridCounts(gridGraph);
 
   std::cout << "barycenter layout : " << std::flush;
+  // The relaxation trims the heap itself once its copy of the grid is made.
   graph->compactStorage();
-  returnFreeMemory();
   relaxGrid();
   std::cout << "[completed]" << std::endl;
 }
