@@ -1,5 +1,6 @@
 // Label paths: for every region, the Voronoi skeleton of its polygon's points gives a medial
-// path, along which either a straight box or a thinned, nearly straight run is chosen.
+// path, along which either a straight box or a thinned, nearly straight run is chosen; a
+// region where neither fits gets a straight path along its long axis.
 //
 // Regions only read the map and build graphs of their own, so they are placed on several
 // threads; their label paths are written, and their diagnostics printed, afterwards in the
@@ -20,6 +21,7 @@
 #include "host/Property.h"
 #include "host/Threads.h"
 #include "host/Vector.h"
+#include "maplayout/AxisLabel.h"
 #include "maplayout/Diagnostics.h"
 #include "maplayout/GridClean.h"
 #include "maplayout/MapLayout.h"
@@ -173,8 +175,14 @@ bool placeLabel(const std::vector<syb::Coord>& polygon, double labelLength, Labe
   const std::vector<syb::node> thin = pathCleaner(g, run);
 
   if (thin.empty()) {
-    if (boxScore <= 0) return false;
-    label = boxLabel(m1, m2, boxHalfHeight);
+    if (boxScore > 0) {
+      label = boxLabel(m1, m2, boxHalfHeight);
+      return true;
+    }
+    // Neither fits (a sliver whose skeleton has no usable stretch): the region's long axis.
+    const std::optional<AxisLabel> axis = axisLabel(polygon, labelLength);
+    if (!axis) return false;
+    label = {{axis->from, axis->to}, {axis->size, axis->size}};
     return true;
   }
   label = boxScore > runScore ? boxLabel(m1, m2, boxHalfHeight)

@@ -164,6 +164,28 @@ TEST(Labelize, ElongatedRegionGetsALabelInsideIt) {
   expectUsableLabel(denseBent, regions.path(d), regions.sizes(d));
 }
 
+TEST(Labelize, SliverWithoutSkeletonGetsAPathAlongItsLength) {
+  // A needle the exact-areas mode drew out of a light leaf: its points' skeleton gives
+  // neither a box nor a run ("INVALID PATH"), and the region still gets a label path.
+  Regions regions;
+  const Polygon needle = {{-71.782f, 25.8296f}, {-71.2331f, 25.576f}, {-70.3641f, 25.1499f},
+                          {-69.1105f, 24.5364f}, {-68.7246f, 24.249f}, {-68.3443f, 24.0008f},
+                          {-68.6687f, 24.1078f}, {-69.0337f, 24.1986f}, {-69.8419f, 24.7415f},
+                          {-70.4688f, 25.1704f}, {-71.1425f, 25.5172f}, {-71.9651f, 25.8346f},
+                          {-72.1575f, 25.9165f}, {-72.4282f, 26.0316f}};
+  const node n = regions.add(needle, "Barbados");
+  EXPECT_NE(regions.labelize().find("INVALID PATH"), std::string::npos);
+
+  const std::vector<Coord>& path = regions.path(n);
+  expectUsableLabel(needle, path, regions.sizes(n));
+  ASSERT_EQ(path.size(), 2u);
+  // Along the needle, which runs from its upper left to its lower right end; it bends a
+  // little, so the straight path covers a good part of its 4.6 units, not all.
+  const double dx = path[1].x - path[0].x, dy = path[1].y - path[0].y;
+  EXPECT_GT(std::hypot(dx, dy), 1.0);
+  EXPECT_LT(dx * dy, 0);
+}
+
 TEST(Labelize, EmptyLabelCountsAsOneByte) {
   Regions regions;
   const Polygon longOne = ellipse(40, 0, 0, 60, 9);
