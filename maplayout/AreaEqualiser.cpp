@@ -614,9 +614,16 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   unsigned bestIteration = 0;
   const std::vector<double> smoothing = boundaryPulls(regions, areas, settings);
   const double outliers = settings.outlierShare * static_cast<double>(regions.size());
-  while (report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
-         (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
-         report.iterations < bestIteration + kStalledIterations) {
+  // The steps that meet the areas, then the polishing steps.
+  bool polishing = false;
+  unsigned polished = 0;
+  for (;;) {
+    polishing =
+        polishing ||
+        !(report.iterations < settings.maxIterations && errors.max > settings.tolerance &&
+          (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
+          report.iterations < bestIteration + kStalledIterations);
+    if (polishing && polished++ == settings.polishSteps) break;
     takeGradients(mesh, regions, orientation, g);
     takeNormalValues(g, normal);
     // The area step leaves the boundaries ragged, so each boundary node is also pulled part

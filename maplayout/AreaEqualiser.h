@@ -68,6 +68,11 @@ struct AreaRegion {
 
 struct AreaSettings {
   unsigned maxIterations = 20;
+  //! Steps taken once the iterations stop. Each still asks every region for its share, and
+  //! its pulls straighten the boundaries further: step by step the regions round off like
+  //! the cells of a foam, whose walls are as short as the areas allow, and the areas come
+  //! closer to their shares.
+  unsigned polishSteps = 0;
   //! The iterations stop when every region's relative area error (against its share) is at
   //! most `tolerance`;
   //! or when the mean error is at most `meanTolerance` and no more than `outlierShare` of
@@ -96,8 +101,8 @@ struct AreaSettings {
 };
 
 struct AreaReport {
-  unsigned iterations = 0;
-  double meanError = 0;  //!< mean of |area - target| / target over the regions
+  unsigned iterations = 0;  //!< every step, the polishing steps included
+  double meanError = 0;     //!< mean of |area - target| / target over the regions
   double maxError = 0;
 };
 
@@ -114,7 +119,7 @@ void indexTrianglesAround(AreaMesh& mesh);
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<syb::Vec2d>& delta, double minRatio);
 
 //! Iterates until every region is within the tolerance of its share or the iterations run
-//! out. The same result for any thread count.
+//! out, then takes the polishing steps. The same result for any thread count.
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                          const AreaSettings& settings = {});
 

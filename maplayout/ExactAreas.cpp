@@ -7,6 +7,7 @@
 // cells) keeps its total. No face turns over, so every polygon read off the grid afterwards
 // stays simple and regions keep their nesting.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -114,7 +115,8 @@ GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
     }
   };
   std::vector<std::size_t> firstTriangle(nodes + 1, 0);
-#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) schedule(dynamic, 4096)
+#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) \
+    schedule(dynamic, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
     std::size_t count = 0;
     trianglesFrom(static_cast<unsigned>(v), [&count](const std::array<unsigned, 3>&) { ++count; });
@@ -122,7 +124,8 @@ GridMesh gridMesh(syb::Graph* grid, const syb::LayoutProperty* layout) {
   }
   for (std::size_t v = 0; v < nodes; ++v) firstTriangle[v + 1] += firstTriangle[v];
   mesh.triangles.resize(firstTriangle[nodes]);
-#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) schedule(dynamic, 4096)
+#pragma omp parallel for num_threads(syb::threadsFor(nodes, kNodesPerThread)) \
+    schedule(dynamic, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
     std::size_t at = firstTriangle[v];
     trianglesFrom(static_cast<unsigned>(v),
@@ -165,6 +168,19 @@ std::vector<unsigned> insideNodes(const AreaMesh& mesh, const std::vector<unsign
     }
   }
   return inside;
+}
+
+//! Polishing steps come out of a fixed amount of work, counted in node moves, so that a
+//! small map gets many and a large one none: the step count never depends on the time.
+constexpr std::size_t kPolishWork = 32'000'000;
+constexpr unsigned kMostPolishSteps = 200;
+//! Fewer steps than this are not worth their cost; the largest maps take none.
+constexpr unsigned kFewestPolishSteps = 8;
+
+unsigned polishSteps(std::size_t nodes) {
+  const std::size_t steps =
+      std::min<std::size_t>(kMostPolishSteps, kPolishWork / std::max<std::size_t>(nodes, 1));
+  return steps < kFewestPolishSteps ? 0 : static_cast<unsigned>(steps);
 }
 
 }  // namespace
@@ -270,7 +286,9 @@ void MapLayout::equaliseLeafAreas() {
   const std::vector<double> shareOfArea = leafAreaShares(weights, parameters_.minimumArea);
   for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
 
-  equaliseAreas(mesh, regions);
+  AreaSettings settings;
+  settings.polishSteps = polishSteps(mesh.positions.size());
+  equaliseAreas(mesh, regions, settings);
 
   for (std::size_t k = 0; k < g.nodes.size(); ++k) {
     syb::Coord p = layout->getNodeValue(g.nodes[k]);

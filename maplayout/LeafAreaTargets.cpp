@@ -6,6 +6,21 @@
 
 namespace landweave {
 
+namespace {
+
+//! Grid cells per mean leaf weight the heaviest leaf gets at least.
+constexpr double kCellsPerLeaf = 2;
+//! All but this share of the leaves, the lightest, start at most kMostShrink times their
+//! area, where the cells allow.
+constexpr double kLightShare = 0.05;
+constexpr double kMostShrink = 4;
+//! The cells the raise may give the whole map, about (the share rule gives every leaf one
+//! cell more than its weight's): a tree of thousands of leaves gets the finer grid, one of
+//! ten thousand or more keeps kCellsPerLeaf.
+constexpr double kCellBudget = 16000;
+
+}  // namespace
+
 std::vector<double> leafAreaShares(const std::vector<double>& weights, double minimum) {
   const std::size_t n = weights.size();
   std::vector<double> shares(n, n ? 1.0 / static_cast<double>(n) : 0.0);
@@ -43,19 +58,33 @@ std::vector<double> leafAreaShares(const std::vector<double>& weights, double mi
   return shares;
 }
 
-int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation) {
-  constexpr double kCellsPerLeaf = 2;
+int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation,
+                            double minimum) {
+  std::vector<double> positive;
   double total = 0, heaviest = 0;
   for (double w : weights)
     if (w > 0 && std::isfinite(w)) {
+      positive.push_back(w);
       total += w;
       heaviest = std::max(heaviest, w);
     }
   if (!(total > 0)) return discretisation;
-  const double wanted =
-      std::ceil(kCellsPerLeaf * static_cast<double>(weights.size()) * heaviest / total);
+  const double leaves = static_cast<double>(weights.size());
+  const double mean = total / leaves;
+  // The share the light leaves are asked for, over the mean weight: their weight's, or
+  // the floor's. Leaves of weight 0 are held at the floor.
+  const double floor = std::max(minimum, 1e-6);
+  std::vector<double> light(weights.size() - positive.size(), floor);
+  for (double w : positive) light.push_back(std::max(w / mean, floor));
+  const auto at =
+      light.begin() + static_cast<long>(kLightShare * static_cast<double>(light.size()));
+  std::nth_element(light.begin(), at, light.end());
+  const double wanted = std::max(kCellsPerLeaf, 1.0 / (kMostShrink * *at));
+  const double affordable = std::max(kCellsPerLeaf, kCellBudget / leaves - 1);
+  const double cells = std::min(wanted, affordable);
+  const double raised = std::ceil(cells * heaviest / mean);
   const double bound = static_cast<double>(std::numeric_limits<int>::max());
-  return std::max(discretisation, static_cast<int>(std::min(wanted, bound)));
+  return std::max(discretisation, static_cast<int>(std::min(raised, bound)));
 }
 
 }  // namespace landweave

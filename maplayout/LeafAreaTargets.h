@@ -13,13 +13,17 @@ namespace landweave {
 std::vector<double> leafAreaShares(const std::vector<double>& weights, double minimum);
 
 //! The discretisation the exact-areas mode lays the map out with: the given one, raised
-//! where the heaviest leaf would otherwise get too few cells for its weight. The share rule
-//! gives the heaviest leaf discretisation + 1 cells and every leaf under a hundredth of it
-//! one, so with weights spanning more than that its cells fall short of its share; the
-//! equaliser would have to grow it many times over. Raised so that the heaviest leaf gets
-//! about kCellsPerLeaf cells per mean leaf weight (the others then get theirs, at least
-//! one), the cells start near the areas asked for; the grid grows by at most about
-//! kCellsPerLeaf cells per leaf.
-int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation);
+//! where the leaves' cells would start far from the areas asked for. The share rule gives
+//! the heaviest leaf discretisation + 1 cells and every leaf under 1 / discretisation of it
+//! one, so with weights spanning more than that the heaviest leaf's cells fall short of
+//! its share, and a light leaf's one cell can be many times the area it is asked for (its
+//! weight's share, or the floor of `minimum` times the mean leaf area): the equaliser
+//! would have to grow the one many times over and shrink the other into a sliver. Raised
+//! so that the heaviest leaf gets at least two cells per mean leaf weight, and so that all
+//! but the lightest twentieth of the leaves start at most four times the area asked for,
+//! as far as a budget of about 16,000 cells for the whole map allows (a tree of more than
+//! about 5,000 leaves gets the two cells per mean weight only; the grid then grows by at
+//! most about two cells per leaf).
+int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation, double minimum);
 
 }  // namespace landweave

@@ -165,7 +165,7 @@ bool MapLayout::prepareTree() {
       std::vector<double> weights;
       for (node n : treeGraph->nodes())
         if (g->outdeg(n) == 0) weights.push_back(parameters_.leafSize->getNodeValue(n));
-      discretisation = exactAreaDiscretisation(weights, discretisation);
+      discretisation = exactAreaDiscretisation(weights, discretisation, parameters_.minimumArea);
     }
     shareNodes_ = addShareNodes(treeGraph, root_, parameters_.leafSize, discretisation, labels,
                                 leafLabels, borderLabels);

@@ -271,6 +271,39 @@ TEST(EqualiseAreas, CellsThatMustShrinkManyTimesOverKeepTheirShape) {
   EXPECT_LE(errors[1], errors[0]);
 }
 
+double compactness(const AreaMesh& mesh, const AreaRegion& region) {
+  const double length = perimeter(mesh, region.cycle);
+  return 4 * M_PI * std::abs(signedArea(mesh.positions, region.cycle)) / (length * length);
+}
+
+TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
+  // Two strips of 9 x 3 squares in a wide sea, already at their shares: without polishing
+  // nothing moves; the polishing steps round them off, and they keep their shares.
+  const unsigned n = 17;
+  const std::vector<AreaRegion> regions = {block(n, 4, 13, 3, 6, 27), block(n, 4, 13, 11, 14, 27)};
+  for (unsigned steps : {0u, 60u}) {
+    SCOPED_TRACE(steps);
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.polishSteps = steps;
+    const AreaReport report = equaliseAreas(mesh, regions, settings);
+    EXPECT_EQ(report.iterations, steps);
+    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+    const double total = std::abs(signedArea(mesh.positions, regions[0].cycle)) +
+                         std::abs(signedArea(mesh.positions, regions[1].cycle));
+    for (const AreaRegion& region : regions) {
+      const double area = std::abs(signedArea(mesh.positions, region.cycle));
+      EXPECT_NEAR(area / total, 0.5, 0.5 * settings.regionTolerance);
+      // A 9 x 3 rectangle: 4 pi 27 / 24^2 = 0.589.
+      if (steps == 0) {
+        EXPECT_NEAR(compactness(mesh, region), 0.589, 1e-3);
+      } else {
+        EXPECT_GT(compactness(mesh, region), 0.7);
+      }
+    }
+  }
+}
+
 TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
   // Big enough that the node, triangle and region loops are split over several threads.
   const unsigned n = 220, side = 20;

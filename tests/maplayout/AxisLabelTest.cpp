@@ -1,11 +1,10 @@
-#include "maplayout/AxisLabel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "maplayout/AxisLabel.h"
 #include "maplayout/Contours.h"
 
 namespace landweave {
@@ -20,8 +19,8 @@ Polygon turnedRectangle(double cx, double cy, double length, double width, doubl
   const double c = std::cos(angle), s = std::sin(angle);
   Polygon ring;
   const auto put = [&](double x, double y) {
-    ring.emplace_back(static_cast<float>(cx + c * x - s * y), static_cast<float>(cy + s * x + c * y),
-                      0.0f);
+    ring.emplace_back(static_cast<float>(cx + c * x - s * y),
+                      static_cast<float>(cy + s * x + c * y), 0.0f);
   };
   for (int k = 0; k <= 4; ++k) put(-length / 2 + length * k / 4, -width / 2);
   for (int k = 4; k >= 0; --k) put(-length / 2 + length * k / 4, width / 2);
@@ -37,9 +36,9 @@ struct AxisCase {
 TEST(AxisLabel, ThinRectangleIsLabelledAlongItsLength) {
   // The same sliver, far from the origin, turned and in both orientations: the path runs
   // along its length through its centre, four fifths of it long, sized by half its width.
-  for (const AxisCase& c : {AxisCase{"level", 0.0, false}, AxisCase{"turned", 0.5, false},
-                            AxisCase{"steep clockwise", 1.4, true},
-                            AxisCase{"upright clockwise", M_PI / 2, true}}) {
+  for (const AxisCase& c :
+       {AxisCase{"level", 0.0, false}, AxisCase{"turned", 0.5, false},
+        AxisCase{"steep clockwise", 1.4, true}, AxisCase{"upright clockwise", M_PI / 2, true}}) {
     SCOPED_TRACE(c.name);
     Polygon ring = turnedRectangle(1000, -500, 10, 0.5, c.angle);
     if (c.clockwise) std::reverse(ring.begin(), ring.end());

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+
+#include "maplayout/SubtreeWeights.h"
 
 namespace landweave {
 namespace {
@@ -47,6 +50,72 @@ TEST(LeafAreaShares, WeightsThatAreNotPositiveCountAsZero) {
     ASSERT_EQ(shares.size(), expected.size());
     for (std::size_t i = 0; i < shares.size(); ++i) EXPECT_NEAR(shares[i], expected[i], kClose) << i;
   }
+}
+
+//! The cells the share rule gives each leaf at the discretisation, against the cells its
+//! floored share of all of them asks for.
+std::vector<double> startOverAsked(const std::vector<double>& weights, int discretisation,
+                                   double minimum) {
+  const double lightest = *std::min_element(weights.begin(), weights.end());
+  const double heaviest = *std::max_element(weights.begin(), weights.end());
+  std::vector<double> cells;
+  for (double w : weights) cells.push_back(shareCount(w, lightest, heaviest, discretisation));
+  const double total = std::accumulate(cells.begin(), cells.end(), 0.0);
+  const std::vector<double> shares = leafAreaShares(weights, minimum);
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < weights.size(); ++i) ratios.push_back(cells[i] / (shares[i] * total));
+  return ratios;
+}
+
+//! Weights spanning `span` times, spread evenly on a log scale (a heavy tail when the span is
+//! large: most leaves lie far below the mean).
+std::vector<double> logSpread(std::size_t count, double span) {
+  std::vector<double> weights;
+  for (std::size_t i = 0; i < count; ++i)
+    weights.push_back(std::pow(span, static_cast<double>(i) / static_cast<double>(count - 1)));
+  return weights;
+}
+
+TEST(ExactAreaDiscretisation, SmallHeavyTailedTreesStartNearTheirShares) {
+  // At the default discretisation most leaves get one cell, many times their share;
+  // raised, all but the lightest twentieth start within four times it.
+  const auto over = [](const std::vector<double>& ratios) {
+    return std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 4; });
+  };
+  for (const std::size_t count : {200u, 600u}) {
+    SCOPED_TRACE(count);
+    const std::vector<double> weights = logSpread(count, 1e5);
+    EXPECT_GT(over(startOverAsked(weights, 100, 0.01)), static_cast<long>(count / 3));
+    const int raised = exactAreaDiscretisation(weights, 100, 0.01);
+    EXPECT_GT(raised, 100);
+    EXPECT_LE(over(startOverAsked(weights, raised, 0.01)), static_cast<long>(count / 20 + 1));
+  }
+}
+
+TEST(ExactAreaDiscretisation, TheRaiseStaysWithinTheCellBudget) {
+  // 1,500 leaves would need more cells than the budget gives to start within four times
+  // their shares: the grid gets about the budget's 16,000 cells, not more.
+  const std::vector<double> weights = logSpread(1500, 1e5);
+  const int raised = exactAreaDiscretisation(weights, 100, 0.01);
+  EXPECT_GT(raised, 100);
+  double cells = 0;
+  for (double w : weights) cells += shareCount(w, 1, 1e5, raised);
+  EXPECT_GT(cells, 12000);
+  EXPECT_LT(cells, 17500);
+}
+
+TEST(ExactAreaDiscretisation, LargeTreesOnlyGiveTheHeaviestLeafTwoCellsPerMeanWeight) {
+  // Beyond the cell budget the raise is the one that gives the heaviest leaf two cells per
+  // mean leaf weight: here ten leaves hold almost all the weight. Equal weights and narrow
+  // spreads keep the discretisation.
+  std::vector<double> weights(20000, 1.0);
+  for (std::size_t i = 0; i < 10; ++i) weights[i] = 1e5;
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  EXPECT_EQ(exactAreaDiscretisation(weights, 100, 0.01),
+            static_cast<int>(std::ceil(2 * 20000 * 1e5 / total)));
+  EXPECT_EQ(exactAreaDiscretisation(std::vector<double>(500, 3.0), 100, 0.01), 100);
+  EXPECT_EQ(exactAreaDiscretisation(logSpread(500, 4), 100, 0.01), 100);
+  EXPECT_EQ(exactAreaDiscretisation(std::vector<double>(10, 0.0), 100, 0.01), 100);
 }
 
 }  // namespace
