@@ -15,9 +15,12 @@ constexpr double kCellsPerLeaf = 2;
 constexpr double kLightShare = 0.05;
 constexpr double kMostShrink = 4;
 //! The cells the raise may give the whole map, about (the share rule gives every leaf one
-//! cell more than its weight's): a tree of thousands of leaves gets the finer grid, one of
-//! ten thousand or more keeps kCellsPerLeaf.
-constexpr double kCellBudget = 16000;
+//! cell more than its weight's): kBudgetPerLeaf per leaf, but at least kFewestCells and at
+//! most kMostCells, so that a tree of thousands of leaves gets the finer grid and one of
+//! some tens of thousands keeps kCellsPerLeaf.
+constexpr double kBudgetPerLeaf = 12;
+constexpr double kFewestCells = 16000;
+constexpr double kMostCells = 64000;
 
 }  // namespace
 
@@ -80,7 +83,8 @@ int exactAreaDiscretisation(const std::vector<double>& weights, int discretisati
       light.begin() + static_cast<long>(kLightShare * static_cast<double>(light.size()));
   std::nth_element(light.begin(), at, light.end());
   const double wanted = std::max(kCellsPerLeaf, 1.0 / (kMostShrink * *at));
-  const double affordable = std::max(kCellsPerLeaf, kCellBudget / leaves - 1);
+  const double budget = std::clamp(kBudgetPerLeaf * leaves, kFewestCells, kMostCells);
+  const double affordable = std::max(kCellsPerLeaf, budget / leaves - 1);
   const double cells = std::min(wanted, affordable);
   const double raised = std::ceil(cells * heaviest / mean);
   const double bound = static_cast<double>(std::numeric_limits<int>::max());

@@ -21,9 +21,9 @@ std::vector<double> leafAreaShares(const std::vector<double>& weights, double mi
 //! would have to grow the one many times over and shrink the other into a sliver. Raised
 //! so that the heaviest leaf gets at least two cells per mean leaf weight, and so that all
 //! but the lightest twentieth of the leaves start at most four times the area asked for,
-//! as far as a budget of about 16,000 cells for the whole map allows (a tree of more than
-//! about 5,000 leaves gets the two cells per mean weight only; the grid then grows by at
-//! most about two cells per leaf).
+//! as far as a budget of cells for the whole map allows: about 12 per leaf, but at least
+//! 16,000 and at most 64,000 (a tree of more than about 20,000 leaves gets the two cells
+//! per mean weight only; the grid then grows by at most about two cells per leaf).
 int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation, double minimum);
 
 }  // namespace landweave

@@ -93,26 +93,30 @@ TEST(ExactAreaDiscretisation, SmallHeavyTailedTreesStartNearTheirShares) {
 }
 
 TEST(ExactAreaDiscretisation, TheRaiseStaysWithinTheCellBudget) {
-  // 1,500 leaves would need more cells than the budget gives to start within four times
-  // their shares: the grid gets about the budget's 16,000 cells, not more.
-  const std::vector<double> weights = logSpread(1500, 1e5);
-  const int raised = exactAreaDiscretisation(weights, 100, 0.01);
-  EXPECT_GT(raised, 100);
-  double cells = 0;
-  for (double w : weights) cells += shareCount(w, 1, 1e5, raised);
-  EXPECT_GT(cells, 12000);
-  EXPECT_LT(cells, 17500);
+  // These leaves would need more cells than the budget gives to start within four times
+  // their shares: the grid gets about the budget's cells, not more (16,000 at the least,
+  // 12 per leaf beyond).
+  for (const auto& [count, budget] : {std::pair{1000u, 16000.0}, std::pair{3000u, 36000.0}}) {
+    SCOPED_TRACE(count);
+    const std::vector<double> weights = logSpread(count, 1e5);
+    const int raised = exactAreaDiscretisation(weights, 100, 0.01);
+    EXPECT_GT(raised, 100);
+    double cells = 0;
+    for (double w : weights) cells += shareCount(w, 1, 1e5, raised);
+    EXPECT_GT(cells, 0.8 * budget);
+    EXPECT_LT(cells, 1.1 * budget);
+  }
 }
 
 TEST(ExactAreaDiscretisation, LargeTreesOnlyGiveTheHeaviestLeafTwoCellsPerMeanWeight) {
-  // Beyond the cell budget the raise is the one that gives the heaviest leaf two cells per
-  // mean leaf weight: here ten leaves hold almost all the weight. Equal weights and narrow
+  // Beyond the most cells the budget gives, the raise is the one that gives the heaviest
+  // leaf two cells per mean leaf weight: here ten leaves hold almost all the weight. Equal weights and narrow
   // spreads keep the discretisation.
-  std::vector<double> weights(20000, 1.0);
+  std::vector<double> weights(40000, 1.0);
   for (std::size_t i = 0; i < 10; ++i) weights[i] = 1e5;
   const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
   EXPECT_EQ(exactAreaDiscretisation(weights, 100, 0.01),
-            static_cast<int>(std::ceil(2 * 20000 * 1e5 / total)));
+            static_cast<int>(std::ceil(2 * 40000 * 1e5 / total)));
   EXPECT_EQ(exactAreaDiscretisation(std::vector<double>(500, 3.0), 100, 0.01), 100);
   EXPECT_EQ(exactAreaDiscretisation(logSpread(500, 4), 100, 0.01), 100);
   EXPECT_EQ(exactAreaDiscretisation(std::vector<double>(10, 0.0), 100, 0.01), 100);
