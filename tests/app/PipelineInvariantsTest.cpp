@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -17,6 +18,7 @@
 #include "app/TestSupport.h"
 #include "app/TreeReader.h"
 #include "host/Property.h"
+#include "maplayout/LeafAreaTargets.h"
 #include "maplayout/SubtreeWeights.h"
 
 namespace landweave {
@@ -491,6 +493,55 @@ TEST(PipelineInvariants, RandomTreeWithExactAreasAndBandLevelsGivesASoundMap) {
             << ", mean leaf area error " << error << std::endl;
   expectSoundMap(run, report);
   EXPECT_LT(error, 0.05);
+}
+
+//! The mean over the leaves of |area / asked area - 1|, the asked area being the leaf's share
+//! of all leaves' area with the exact-areas mode's floor of `minimum` times the mean.
+double meanFlooredAreaError(const test::PipelineRun& run, double minimum) {
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  std::vector<double> areas, weights;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    if (parents.count(run.tree.records[i].id)) continue;
+    areas.push_back(std::fabs(signedArea(polygons->getNodeValue(run.built.nodes[i]))));
+    weights.push_back(run.tree.records[i].weight.value_or(0));
+  }
+  const double areaSum = std::accumulate(areas.begin(), areas.end(), 0.0);
+  const std::vector<double> shares = leafAreaShares(weights, minimum);
+  double error = 0;
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    error += std::fabs(areas[i] / (shares[i] * areaSum) - 1);
+  return error / static_cast<double>(areas.size());
+}
+
+//! The random tree of `leaves` leaves with every weight cubed: log-normal weights of three
+//! times the spread, spanning a millionfold and more, like the file sizes of a folder.
+TreeData heavyTailedTree(unsigned leaves, unsigned seed) {
+  TreeData tree = test::randomTree(leaves, seed);
+  for (TreeRecord& r : tree.records)
+    if (r.weight) r.weight = std::pow(*r.weight, 3.0);
+  return tree;
+}
+
+TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
+  // The finer grid and the polishing steps that such weights bring: every region sound and
+  // labelled, the leaves at their floored shares.
+  for (const auto& [name, tree] : {std::pair{"bundled example", test::bundledExample()},
+                                   std::pair{"heavy-tailed random tree", heavyTailedTree(500, 5)}}) {
+    SCOPED_TRACE(name);
+    const test::PipelineRun run = test::runPipeline(tree, true, 100, true, true);
+    const RegionReport report = checkRegions(run);
+    const LabelReport labels = checkLabels(run);
+    const double error = meanFlooredAreaError(run, 0.01);
+    std::cout << name << ", exact areas: " << report << "\nlabels: " << labels
+              << "\nmean leaf area error against the floored shares " << error << std::endl;
+    expectSoundMap(run, report);
+    expectLabelledMap(labels);
+    EXPECT_LT(error, 0.05);
+  }
 }
 
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};
