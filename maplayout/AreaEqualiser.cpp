@@ -694,6 +694,30 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     const double scale = norm > 0 ? fit / norm : 0.0;
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale + pull[v];
+    // A polishing step also corrects what the blend and the single factor leave of each
+    // region's change: a second solve for the rest, its motion on the boundaries (and the
+    // insides following them) and not blended, so that the step meets every region's
+    // linearised change exactly and the regions stay at their shares while they round off.
+    if (polishing) {
+      regionChanges(g, delta, change);
+      for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
+      const std::vector<double> rest = solve(normal, asked);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+      for (std::size_t v = 0; v < nodes; ++v) {
+        Vec2d d;
+        for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+          const std::size_t e = g.byNode[i];
+          d = d + g.value[e] * rest[g.region[e]];
+        }
+        boundaryMotion[v] = d;
+        next[v] = d;
+      }
+#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
+      for (std::size_t k = 0; k < regions.size(); ++k)
+        followBoundary(mesh, regions[k].cycle, regions[k].inside, driven, boundaryMotion, next);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+      for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] + next[v];
+    }
     guardedMove(mesh, delta, settings.minTriangleRatio, guard);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);

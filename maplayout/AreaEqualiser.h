@@ -23,6 +23,10 @@
 // over, the motion of its corners is halved, round after round, and stopped at last; so no
 // step can flip a triangle.
 //
+// Polishing steps may follow the iterations: the same steps, each also corrected region by
+// region with a second solve, so that the regions keep their shares while the pulls round
+// them off.
+//
 // The regions are held to their shares: each step asks of a region its target's share of
 // the area all the regions cover at that moment. A region that cannot reach its target
 // (its triangles hold it back) then costs only its own error, not a small one for every
@@ -68,10 +72,11 @@ struct AreaRegion {
 
 struct AreaSettings {
   unsigned maxIterations = 20;
-  //! Steps taken once the iterations stop. Each still asks every region for its share, and
-  //! its pulls straighten the boundaries further: step by step the regions round off like
-  //! the cells of a foam, whose walls are as short as the areas allow, and the areas come
-  //! closer to their shares.
+  //! Steps taken once the iterations stop. Each still asks every region for its share (and
+  //! corrects its motion region by region so that the linearised changes meet it), and its
+  //! pulls straighten the boundaries further: step by step the regions round off like the
+  //! cells of a foam, whose walls are as short as the areas allow, and the areas come closer
+  //! to their shares.
   unsigned polishSteps = 0;
   //! The iterations stop when every region's relative area error (against its share) is at
   //! most `tolerance`;

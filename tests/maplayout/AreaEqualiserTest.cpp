@@ -293,7 +293,7 @@ TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
                          std::abs(signedArea(mesh.positions, regions[1].cycle));
     for (const AreaRegion& region : regions) {
       const double area = std::abs(signedArea(mesh.positions, region.cycle));
-      EXPECT_NEAR(area / total, 0.5, 0.5 * settings.regionTolerance);
+      EXPECT_NEAR(area / total, 0.5, 1e-3);
       // A 9 x 3 rectangle: 4 pi 27 / 24^2 = 0.589.
       if (steps == 0) {
         EXPECT_NEAR(compactness(mesh, region), 0.589, 1e-3);
@@ -302,6 +302,28 @@ TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
       }
     }
   }
+}
+
+TEST(EqualiseAreas, PolishingStepsBringTheRegionsCloserToTheirShares) {
+  // Three blocks of different shapes, asked for other shares than they have: the
+  // iterations stop within their tolerances, and the polishing steps, each corrected
+  // region by region, go on to bring every region much closer to its share.
+  const unsigned n = 16;
+  const std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 5, 16 * 1.6),
+                                           block(n, 6, 14, 2, 4, 16 * 0.7),
+                                           block(n, 2, 14, 9, 14, 60 * 1.1)};
+  std::vector<double> worst;
+  for (unsigned steps : {0u, 40u}) {
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.polishSteps = steps;
+    const AreaReport report = equaliseAreas(mesh, regions, settings);
+    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+    EXPECT_LE(report.maxError, settings.regionTolerance) << steps;
+    worst.push_back(report.maxError);
+  }
+  EXPECT_LT(worst[1], 1e-3);
+  EXPECT_LT(worst[1], worst[0] / 4);
 }
 
 TEST(EqualiseAreas, TheResultIsTheSameForAnyThreadCount) {
