@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdlib>
 
 namespace landweave {
 
@@ -84,7 +83,7 @@ int exactAreaDiscretisation(const std::vector<double>& weights, int discretisati
       light.begin() + static_cast<long>(kLightShare * static_cast<double>(light.size()));
   std::nth_element(light.begin(), at, light.end());
   const double wanted = std::max(kCellsPerLeaf, 1.0 / (kMostShrink * *at));
-  const double budget = std::getenv("LW_CB") ? std::atof(std::getenv("LW_CB")) : std::clamp(kBudgetPerLeaf * leaves, kFewestCells, kMostCells);
+  const double budget = std::clamp(kBudgetPerLeaf * leaves, kFewestCells, kMostCells);
   const double affordable = std::max(kCellsPerLeaf, budget / leaves - 1);
   const double cells = std::min(wanted, affordable);
   const double raised = std::ceil(cells * heaviest / mean);
