@@ -590,6 +590,8 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
 AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                          const AreaSettings& settings) {
   AreaReport report;
+  // Without regions there is nothing to meet, and nothing for the polishing steps to round.
+  if (regions.empty()) return report;
   const std::size_t nodes = mesh.positions.size();
   for (Vec2d& p : mesh.positions) p = toSingle(p);
   if (mesh.trianglesAroundStart.size() != nodes + 1) indexTrianglesAround(mesh);

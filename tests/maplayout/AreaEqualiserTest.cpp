@@ -304,6 +304,21 @@ TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
   }
 }
 
+TEST(EqualiseAreas, WithoutRegionsNothingMovesWhateverThePolishing) {
+  // A node off the centre of its neighbours: a polishing step's pull would move it.
+  const unsigned n = 6;
+  AreaMesh mesh = squareGrid(n);
+  mesh.positions[2 * (n + 1) + 2] = {2.3, 2.2};
+  const AreaMesh before = mesh;
+  AreaSettings settings;
+  settings.polishSteps = 10;
+  EXPECT_EQ(equaliseAreas(mesh, {}, settings).iterations, 0u);
+  for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+    EXPECT_EQ(mesh.positions[v].x, before.positions[v].x);
+    EXPECT_EQ(mesh.positions[v].y, before.positions[v].y);
+  }
+}
+
 TEST(EqualiseAreas, PolishingStepsBringTheRegionsCloserToTheirShares) {
   // Three blocks of different shapes, asked for other shares than they have: the
   // iterations stop within their tolerances, and the polishing steps, each corrected
