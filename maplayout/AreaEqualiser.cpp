@@ -258,6 +258,31 @@ void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
   }
 }
 
+//! The motion that the multipliers `mu` (one per region) ask of the nodes: on the boundary
+//! nodes the sum of their regions' area gradients times the multipliers (also written to
+//! `boundaryMotion`), inside each region the best affine fit of its boundary's motion, and
+//! nothing elsewhere.
+void regionMotion(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
+                  const Gradients& g, const std::vector<char>& driven,
+                  const std::vector<double>& mu, std::vector<Vec2d>& boundaryMotion,
+                  std::vector<Vec2d>& motion) {
+  const std::size_t nodes = mesh.positions.size();
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+  for (std::size_t v = 0; v < nodes; ++v) {
+    Vec2d d;
+    for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+      const std::size_t e = g.byNode[i];
+      d = d + g.value[e] * mu[g.region[e]];
+    }
+    motion[v] = d;
+    boundaryMotion[v] = d;
+  }
+  // The regions' inside nodes are their own, so the regions can be split over threads.
+#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
+  for (std::size_t k = 0; k < regions.size(); ++k)
+    followBoundary(mesh, regions[k].cycle, regions[k].inside, driven, boundaryMotion, motion);
+}
+
 //! Sweeps of averaging over the nodes not in `skip`: each sweep puts every such node's
 //! motion at `keep` of its own plus the rest of its neighbours' mean, all taken from the
 //! motions before the sweep, so that the nodes can be split over threads freely.
@@ -667,21 +692,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     }
     regionChanges(g, pull, change);
     for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
-    const std::vector<double> mu = solve(normal, asked);
-#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
-    for (std::size_t v = 0; v < nodes; ++v) {
-      Vec2d d;
-      for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
-        const std::size_t e = g.byNode[i];
-        d = d + g.value[e] * mu[g.region[e]];
-      }
-      delta[v] = d;
-      boundaryMotion[v] = d;
-    }
-    // The regions' inside nodes are their own, so the regions can be split over threads.
-#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
-    for (std::size_t k = 0; k < regions.size(); ++k)
-      followBoundary(mesh, regions[k].cycle, regions[k].inside, driven, boundaryMotion, delta);
+    regionMotion(mesh, regions, g, driven, solve(normal, asked), boundaryMotion, delta);
     average(mesh, skip, 0.0, settings.smoothingSweeps, delta, next);
     average(mesh, mesh.fixed, 0.5, settings.blendSweeps, delta, next);
     // The blend changes what the step does to the areas; scale it to meet the linearised
@@ -703,20 +714,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     if (polishing) {
       regionChanges(g, delta, change);
       for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
-      const std::vector<double> rest = solve(normal, asked);
-#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
-      for (std::size_t v = 0; v < nodes; ++v) {
-        Vec2d d;
-        for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
-          const std::size_t e = g.byNode[i];
-          d = d + g.value[e] * rest[g.region[e]];
-        }
-        boundaryMotion[v] = d;
-        next[v] = d;
-      }
-#pragma omp parallel for num_threads(threadsForRegions(regions.size())) schedule(dynamic, 64)
-      for (std::size_t k = 0; k < regions.size(); ++k)
-        followBoundary(mesh, regions[k].cycle, regions[k].inside, driven, boundaryMotion, next);
+      regionMotion(mesh, regions, g, driven, solve(normal, asked), boundaryMotion, next);
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
       for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] + next[v];
     }

@@ -63,11 +63,10 @@ std::vector<double> leafAreaShares(const std::vector<double>& weights, double mi
 
 int exactAreaDiscretisation(const std::vector<double>& weights, int discretisation,
                             double minimum) {
-  std::vector<double> positive;
+  const auto counts = [](double w) { return w > 0 && std::isfinite(w); };
   double total = 0, heaviest = 0;
   for (double w : weights)
-    if (w > 0 && std::isfinite(w)) {
-      positive.push_back(w);
+    if (counts(w)) {
       total += w;
       heaviest = std::max(heaviest, w);
     }
@@ -77,8 +76,9 @@ int exactAreaDiscretisation(const std::vector<double>& weights, int discretisati
   // The share the light leaves are asked for, over the mean weight: their weight's, or
   // the floor's. Leaves of weight 0 are held at the floor.
   const double floor = std::max(minimum, 1e-6);
-  std::vector<double> light(weights.size() - positive.size(), floor);
-  for (double w : positive) light.push_back(std::max(w / mean, floor));
+  std::vector<double> light;
+  light.reserve(weights.size());
+  for (double w : weights) light.push_back(counts(w) ? std::max(w / mean, floor) : floor);
   const auto at =
       light.begin() + static_cast<long>(kLightShare * static_cast<double>(light.size()));
   std::nth_element(light.begin(), at, light.end());
