@@ -3,9 +3,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <optional>
 
 #include "host/Threads.h"
 
@@ -605,6 +608,59 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
   return cut;
 }
 
+//! The most distinct neighbours along its cycles a junction may have for its pull below.
+constexpr std::size_t kJunctionWalls = 16;
+//! How far a junction's pull may take it, as a share of its shortest wall (at full pull):
+//! the walls pull it by up to their number, and further than this the froth overshoots and
+//! rings from step to step.
+constexpr double kJunctionStep = 0.75;
+
+//! The pull on a boundary node where three or more walls meet (it has as many distinct
+//! neighbours along its cycles), as in a froth: every wall pulls the node along itself with
+//! the same force whatever its length, counted once for each region the wall bounds, so
+//! the junction settles where its walls balance, at equal angles where all of them part two
+//! regions. The midpoint pulls weigh each wall by its length instead: at a junction of two
+//! big regions and a small one, the big regions' long walls win and press the small region
+//! into a flat wedge. A wall along one region only (its edge towards the sea of filler
+//! cells or a band) pulls half as hard, so the regions still round their corners off into
+//! that sea. The pull has the size of the midpoint pull of a wall as long as the mean of the
+//! node's walls, at the mean of its regions' pulls. None for a node inside a wall.
+std::optional<Vec2d> junctionPull(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
+                                  const Gradients& g, const std::vector<double>& smoothing,
+                                  std::size_t v) {
+  std::array<unsigned, kJunctionWalls> neighbour{};
+  std::array<unsigned, kJunctionWalls> regionsAlong{};
+  std::size_t walls = 0;
+  double pull = 0;
+  const std::size_t begin = g.nodeStart[v], end = g.nodeStart[v + 1];
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::size_t e = g.byNode[i];
+    const std::vector<unsigned>& cycle = regions[g.region[e]].cycle;
+    const std::size_t m = cycle.size(), at = g.position[e];
+    pull += smoothing[g.region[e]];
+    for (const unsigned w : {cycle[(at + m - 1) % m], cycle[(at + 1) % m]}) {
+      if (w == v) continue;
+      std::size_t j = 0;
+      while (j < walls && neighbour[j] != w) ++j;
+      if (j == walls) {
+        if (walls == kJunctionWalls) return std::nullopt;
+        neighbour[walls++] = w;
+      }
+      ++regionsAlong[j];
+    }
+  }
+  if (walls < 3) return std::nullopt;
+  Vec2d tension;
+  double shortest = std::numeric_limits<double>::max();
+  for (std::size_t j = 0; j < walls; ++j) {
+    const Vec2d d = mesh.positions[neighbour[j]] - mesh.positions[v];
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0) tension = tension + d * (0.5 * regionsAlong[j] / length);
+    shortest = std::min(shortest, length);
+  }
+  return tension * (kJunctionStep * shortest * pull / static_cast<double>(end - begin));
+}
+
 }  // namespace
 
 std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double minRatio) {
@@ -680,6 +736,12 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
       Vec2d pulled;
       if (drives) {
         pulled = along / static_cast<double>(end - begin);
+        // Polishing rounds the regions off as a froth would; the steps that meet the
+        // areas keep the midpoint pulls, which let them meet the areas sooner.
+        if (polishing) {
+          if (const std::optional<Vec2d> junction = junctionPull(mesh, regions, g, smoothing, v))
+            pulled = *junction;
+        }
       } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
         Vec2d centre;
         for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)

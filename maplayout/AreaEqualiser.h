@@ -25,7 +25,9 @@
 //
 // Polishing steps may follow the iterations: the same steps, each also corrected region by
 // region with a second solve, so that the regions keep their shares while the pulls round
-// them off.
+// them off. In them a node where three or more walls meet is pulled as in a froth, by every
+// wall alike whatever its length, so that a small region at a junction of big ones rounds
+// off instead of being pressed into a wedge by their long walls.
 //
 // The regions are held to their shares: each step asks of a region its target's share of
 // the area all the regions cover at that moment. A region that cannot reach its target

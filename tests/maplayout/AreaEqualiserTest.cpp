@@ -304,6 +304,42 @@ TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
   }
 }
 
+TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
+  // Nine one-square regions, each asked for an eighth of its area, where four big blocks
+  // meet: shrunk, the small ones sit at the junctions of the big ones' walls. Polishing
+  // balances each junction's walls like a froth's, and the small regions round off instead
+  // of being pressed flat by the long walls around them.
+  const unsigned n = 13;
+  std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 12, 44 + 63.0 / 32),
+                                     block(n, 8, 12, 1, 12, 44 + 63.0 / 32),
+                                     block(n, 5, 8, 1, 5, 12 + 63.0 / 32),
+                                     block(n, 5, 8, 8, 12, 12 + 63.0 / 32)};
+  for (unsigned y = 5; y < 8; ++y)
+    for (unsigned x = 5; x < 8; ++x) regions.push_back(block(n, x, x + 1, y, y + 1, 1.0 / 8));
+  std::vector<double> mean, least;
+  for (unsigned steps : {0u, 100u}) {
+    SCOPED_TRACE(steps);
+    AreaMesh mesh = squareGrid(n);
+    AreaSettings settings;
+    settings.polishSteps = steps;
+    const AreaReport report = equaliseAreas(mesh, regions, settings);
+    for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
+    double sum = 0, worst = 1;
+    for (std::size_t k = 4; k < regions.size(); ++k) {
+      sum += compactness(mesh, regions[k]);
+      worst = std::min(worst, compactness(mesh, regions[k]));
+    }
+    mean.push_back(sum / static_cast<double>(regions.size() - 4));
+    least.push_back(worst);
+    if (steps > 0) {
+      EXPECT_LT(report.maxError, 0.01);
+    }
+  }
+  // Pressed by the midpoint pulls, the small regions come out at 0.64 (the least 0.53).
+  EXPECT_GT(mean[1], 0.67);
+  EXPECT_GT(least[1], least[0] + 0.1);
+}
+
 TEST(EqualiseAreas, WithoutRegionsNothingMovesWhateverThePolishing) {
   // A node off the centre of its neighbours: a polishing step's pull would move it.
   const unsigned n = 6;
