@@ -359,24 +359,25 @@ Errors regionErrors(const AreaMesh& mesh, const std::vector<AreaRegion>& regions
 }
 
 //! How far each region's boundary nodes are pulled towards their midpoints, by how much
-//! the region must shrink at the start (its area over its share): the boundary smoothing up
-//! to 4 times its share, the shrinking smoothing from 16 times, between the two by the log
-//! of the ratio. A region that must shrink several times over can only do so from its rim,
-//! where its neighbours shrink too; the stronger pull keeps that rim from being drawn out
-//! into thin wedges.
+//! the region must shrink at the start (its area over its share): `pull` up to 4 times its
+//! share, the shrinking smoothing from 16 times, between the two by the log of the ratio.
+//! A region that must shrink several times over can only do so from its rim, where its
+//! neighbours shrink too; the stronger pull keeps that rim from being drawn out into thin
+//! wedges.
 std::vector<double> boundaryPulls(const std::vector<AreaRegion>& regions,
-                                  const std::vector<double>& areas, const AreaSettings& settings) {
+                                  const std::vector<double>& areas, const AreaSettings& settings,
+                                  double pull) {
   double area = 0, target = 0;
   for (std::size_t k = 0; k < regions.size(); ++k) {
     area += areas[k];
     target += regions[k].target;
   }
   const double scale = target > 0 ? area / target : 1.0;
-  std::vector<double> pulls(regions.size(), settings.boundarySmoothing);
+  std::vector<double> pulls(regions.size(), pull);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     const double ratio = areas[k] / (regions[k].target * scale);
     const double t = ratio > 0 ? std::clamp((std::log2(ratio) - 2.0) / 2.0, 0.0, 1.0) : 0.0;
-    pulls[k] += t * (settings.shrinkingSmoothing - settings.boundarySmoothing);
+    pulls[k] += t * (settings.shrinkingSmoothing - pull);
   }
   return pulls;
 }
@@ -695,7 +696,10 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   // when a few in a row have not lowered it by kProgress.
   double best = errors.mean;
   unsigned bestIteration = 0;
-  const std::vector<double> smoothing = boundaryPulls(regions, areas, settings);
+  const std::vector<double> meetingPulls =
+      boundaryPulls(regions, areas, settings, settings.boundarySmoothing);
+  const std::vector<double> polishingPulls =
+      boundaryPulls(regions, areas, settings, settings.polishingSmoothing);
   const double outliers = settings.outlierShare * static_cast<double>(regions.size());
   // The steps that meet the areas, then the polishing steps.
   bool polishing = false;
@@ -707,6 +711,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
           (errors.mean > settings.meanTolerance || static_cast<double>(errors.above) > outliers) &&
           report.iterations < bestIteration + kStalledIterations);
     if (polishing && polished++ == settings.polishSteps) break;
+    const std::vector<double>& smoothing = polishing ? polishingPulls : meetingPulls;
     takeGradients(mesh, regions, orientation, g);
     takeNormalValues(g, normal);
     // The area step leaves the boundaries ragged, so each boundary node is also pulled part

@@ -99,6 +99,9 @@ struct AreaSettings {
   //! along its cycle, as a share of the way (0 leaves the boundaries as the area step
   //! makes them: ragged, and the regions less compact).
   double boundarySmoothing = 0.4;
+  //! The same pull in the polishing steps, stronger: the areas are met by then, and each
+  //! step's correction keeps them so while the pull rounds the regions off further.
+  double polishingSmoothing = 0.6;
   //! The same pull for the regions that must shrink to a sixteenth of their area or less
   //! (between a quarter and a sixteenth, a blend of the two by the log of the ratio).
   double shrinkingSmoothing = 1.0;

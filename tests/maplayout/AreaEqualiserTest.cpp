@@ -308,7 +308,9 @@ TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
   // Nine one-square regions, each asked for an eighth of its area, where four big blocks
   // meet: shrunk, the small ones sit at the junctions of the big ones' walls. Polishing
   // balances each junction's walls like a froth's, and the small regions round off instead
-  // of being pressed flat by the long walls around them.
+  // of being pressed flat by the long walls around them. (The walls are pulled as hard as
+  // in the iterations, so that only the junctions' pull differs: every node of a one-square
+  // region is a junction, and the stronger polishing pull sets them ringing.)
   const unsigned n = 13;
   std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 12, 44 + 63.0 / 32),
                                      block(n, 8, 12, 1, 12, 44 + 63.0 / 32),
@@ -322,6 +324,7 @@ TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
     AreaMesh mesh = squareGrid(n);
     AreaSettings settings;
     settings.polishSteps = steps;
+    settings.polishingSmoothing = settings.boundarySmoothing;
     const AreaReport report = equaliseAreas(mesh, regions, settings);
     for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
     double sum = 0, worst = 1;
