@@ -611,9 +611,8 @@ std::size_t guardedMove(AreaMesh& mesh, const std::vector<Vec2d>& delta, double 
 
 //! The most distinct neighbours along its cycles a junction may have for its pull below.
 constexpr std::size_t kJunctionWalls = 16;
-//! How far a junction's pull may take it, as a share of its shortest wall (at full pull):
-//! the walls pull it by up to their number, and further than this the froth overshoots and
-//! rings from step to step.
+//! A junction's step for each unit of its walls' summed pull, as a share of its shortest
+//! wall (at full pull): with longer steps the junctions overshoot and ring from step to step.
 constexpr double kJunctionStep = 0.75;
 
 //! The pull on a boundary node where three or more walls meet (it has as many distinct
@@ -624,8 +623,8 @@ constexpr double kJunctionStep = 0.75;
 //! big regions and a small one, the big regions' long walls win and press the small region
 //! into a flat wedge. A wall along one region only (its edge towards the sea of filler
 //! cells or a band) pulls half as hard, so the regions still round their corners off into
-//! that sea. The pull has the size of the midpoint pull of a wall as long as the mean of the
-//! node's walls, at the mean of its regions' pulls. None for a node inside a wall.
+//! that sea. The step is the walls' summed pull times kJunctionStep of the node's shortest
+//! wall, at the mean of its regions' pulls. None for a node inside a wall.
 std::optional<Vec2d> junctionPull(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                                   const Gradients& g, const std::vector<double>& smoothing,
                                   std::size_t v) {
