@@ -10,6 +10,7 @@
 #include "app/InputError.h"
 #include "app/MemoryLimit.h"
 #include "app/TreeValidation.h"
+#include "maplayout/LeafAreaTargets.h"
 #include "maplayout/SubtreeWeights.h"
 
 namespace landweave {
@@ -65,7 +66,8 @@ std::string count(double value) {
 
 }  // namespace
 
-GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData) {
+GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData,
+                          std::optional<double> exactAreasMinimum) {
   const TreeOrder order = orderTree(tree);
   const std::size_t count = tree.records.size();
   std::vector<bool> inner(count, false);
@@ -83,6 +85,14 @@ GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphDa
   }
 
   GridEstimate estimate;
+  if (exactAreasMinimum) {
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < count; ++i)
+      if (!inner[i]) weights.push_back(weightOf(i));
+    const int raised = exactAreaDiscretisation(weights, discretisation, *exactAreasMinimum);
+    estimate.raisedForExactAreas = raised > discretisation;
+    discretisation = raised;
+  }
   std::vector<double> sitesBelow(count, 0.0);
   for (std::size_t i = 0; i < count; ++i) {
     if (inner[i]) continue;
@@ -114,10 +124,12 @@ GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphDa
 void checkGridFits(const TreeData& tree, const GridEstimate& estimate, std::uint64_t memoryLimit) {
   const std::string grid = "the map would need a grid of about " + count(estimate.gridNodes) +
                            " nodes for " + count(static_cast<double>(estimate.sites)) + " sites";
+  // The grid shrinks with the discretisation, unless exact areas have raised it.
+  const std::string smaller =
+      estimate.raisedForExactAreas ? "leave out --exact-areas" : "lower --discretisation";
   // Node ids are unsigned 32-bit numbers, one of them kept as the invalid id.
   if (estimate.gridNodes >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-    throw InputError(tree.source, 0, 0,
-                     grid + ", more than a graph can number; lower --discretisation");
+    throw InputError(tree.source, 0, 0, grid + ", more than a graph can number; " + smaller);
   }
   if (estimate.bytes > static_cast<double>(memoryLimit)) {
     const std::string need = estimate.bytes >= 0x1p64
@@ -126,7 +138,7 @@ void checkGridFits(const TreeData& tree, const GridEstimate& estimate, std::uint
     throw InputError(tree.source, 0, 0,
                      grid + " and about " + need + " of memory, more than the " +
                          byteSizeText(memoryLimit) +
-                         " it may take; lower --discretisation or raise --max-memory");
+                         " it may take; " + smaller + " or raise --max-memory");
   }
 }
 

@@ -3,6 +3,7 @@
 // starts, so that a run that cannot fit is refused at once instead of failing hours later.
 
 #include <cstdint>
+#include <optional>
 
 #include "app/TreeData.h"
 
@@ -17,11 +18,17 @@ struct GridEstimate {
   double curvePoints = 0;  //!< 7^level + 1
   double gridNodes = 0;    //!< about; sites, filler rings, Voronoi vertices and bends
   double bytes = 0;        //!< about, the peak memory of the run
+  //! Whether exact areas raise the discretisation for the weights (a lower one given then
+  //! makes no smaller grid).
+  bool raisedForExactAreas = false;
 };
 
 //! The estimate for laying out `tree` (validated) with `discretisation` (at least 1), with
-//! the glyph data or without.
-GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData);
+//! the glyph data or without, and with exact areas at the given minimum area or without:
+//! with them the layout may lay the map out on a finer grid, and the estimate counts that
+//! grid.
+GridEstimate estimateGrid(const TreeData& tree, int discretisation, bool glyphData,
+                          std::optional<double> exactAreasMinimum = std::nullopt);
 
 //! Throws InputError naming the tree's source when the estimated grid has more nodes than
 //! the graph can number, or needs more than `memoryLimit` bytes; the message gives the

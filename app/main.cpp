@@ -175,7 +175,9 @@ int runLandweave(const Options& options) {
   display.beginPhase("read " + (source == "-" ? std::string("standard input") : source));
   const TreeData given = readTree(source, read);
   const TreeData tree = options.keepChains ? given : foldChains(given);
-  checkGridFits(tree, estimateGrid(tree, options.discretisation, glyphData),
+  const std::optional<double> exactAreasMinimum =
+      options.exactAreas ? std::optional<double>(options.minimumArea) : std::nullopt;
+  checkGridFits(tree, estimateGrid(tree, options.discretisation, glyphData, exactAreasMinimum),
                 runMemoryLimit(options.maxMemory));
   display.endPhase();
   clock.done("read the tree");

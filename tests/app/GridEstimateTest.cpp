@@ -36,9 +36,15 @@ struct KeptRun {
   syb::PluginContext context;
   std::unique_ptr<MapLayout> layout;
 
-  KeptRun(const TreeData& tree, int discretisation) : built(buildGraph(tree)) {
+  KeptRun(const TreeData& tree, int discretisation,
+          std::optional<double> exactAreasMinimum = std::nullopt)
+      : built(buildGraph(tree)) {
     data.set("discretisation", discretisation);
     data.set("cleanup", false);
+    if (exactAreasMinimum) {
+      data.set("exactareas", true);
+      data.set("minimumarea", *exactAreasMinimum);
+    }
     context.graph = built.graph.get();
     context.dataSet = &data;
     layout = std::make_unique<MapLayout>(&context);
@@ -49,7 +55,18 @@ struct SiteCase {
   const char* label;
   TreeData tree;
   int discretisation;
+  //! The exact areas' minimum area, when they are on: they may raise the discretisation.
+  std::optional<double> exactAreasMinimum = std::nullopt;
 };
+
+//! The random tree of `leaves` leaves with every weight cubed: weights spanning a
+//! millionfold and more, for which exact areas lay the map out on a finer grid.
+TreeData heavyTailedTree(unsigned leaves, unsigned seed) {
+  TreeData tree = test::randomTree(leaves, seed);
+  for (TreeRecord& r : tree.records)
+    if (r.weight) r.weight = *r.weight * *r.weight * *r.weight;
+  return tree;
+}
 
 TEST(EstimateGrid, GivesTheSitesAndTheLevelOfTheLayoutsWeightStep) {
   const SiteCase cases[] = {
@@ -62,11 +79,16 @@ TEST(EstimateGrid, GivesTheSitesAndTheLevelOfTheLayoutsWeightStep) {
       {"400 sites: level 4", star(std::vector<std::optional<double>>(400, 1.0)), 100},
       {"random tree", test::randomTree(300, 7), 100},
       {"random tree, fine", test::randomTree(60, 3), 2000},
+      {"heavy-tailed tree, exact areas", heavyTailedTree(300, 7), 100, 0.01},
+      {"heavy-tailed tree, exact areas, a lower floor", heavyTailedTree(300, 7), 100, 0.001},
+      {"equal weights, exact areas", star(std::vector<std::optional<double>>(50, 2.0)), 100,
+       0.01},
   };
   for (const SiteCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const GridEstimate estimate = estimateGrid(c.tree, c.discretisation, false);
-    KeptRun run(c.tree, c.discretisation);
+    const GridEstimate estimate =
+        estimateGrid(c.tree, c.discretisation, false, c.exactAreasMinimum);
+    KeptRun run(c.tree, c.discretisation, c.exactAreasMinimum);
     {
       test::CaptureStream out(std::cout);
       ASSERT_TRUE(run.layout->prepareTree());
@@ -128,6 +150,34 @@ TEST(CheckGridFits, RefusesWhatExceedsTheMemoryLimitOrTheNodeIds) {
   } catch (const InputError& error) {
     EXPECT_NE(error.message().find("more than a graph can number"), std::string::npos)
         << error.what();
+  }
+}
+
+TEST(CheckGridFits, AdvisesLeavingOutExactAreasWhenTheyRaiseTheGrid) {
+  // A lower discretisation makes no smaller grid once exact areas have raised it; the
+  // refusal says what does. Where they raise nothing, the advice stays the discretisation.
+  const struct {
+    const char* label;
+    TreeData tree;
+    bool raised;
+    const char* advice;
+  } cases[] = {
+      {"heavy-tailed weights", heavyTailedTree(300, 7), true, "leave out --exact-areas"},
+      {"equal weights", star(std::vector<std::optional<double>>(50, 2.0)), false,
+       "lower --discretisation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const GridEstimate estimate = estimateGrid(c.tree, 100, false, 0.01);
+    EXPECT_EQ(estimate.raisedForExactAreas, c.raised);
+    try {
+      checkGridFits(c.tree, estimate, static_cast<std::uint64_t>(estimate.bytes / 2));
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& error) {
+      EXPECT_NE(error.message().find(std::string(c.advice) + " or raise --max-memory"),
+                std::string::npos)
+          << error.what();
+    }
   }
 }
 
