@@ -241,19 +241,32 @@ TEST(EqualiseAreas, PullingTheBoundariesStraightKeepsTheRegionsCompactAtTheirSha
   EXPECT_LT(lengths[1], 0.98 * lengths[0]);
 }
 
-TEST(EqualiseAreas, CellsThatMustShrinkManyTimesOverKeepTheirShape) {
-  // A block of 3 x 3 one-square regions, each asked for an eighth of its area, between four
-  // blocks that take what they give up. They can only shrink from the block's rim, and the
-  // harder pull on their boundaries keeps them more compact than the ordinary pull does,
-  // and no further from their shares.
-  const unsigned n = 13;
+//! On an n x n grid (n = 13), four blocks around a block of 3 x 3 one-square regions (the last nine
+//! regions), each of those asked for an eighth of its area and the four blocks taking what
+//! they give up.
+std::vector<AreaRegion> cellsAmongBlocks(unsigned n) {
   std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 12, 44 + 63.0 / 32),
                                      block(n, 8, 12, 1, 12, 44 + 63.0 / 32),
                                      block(n, 5, 8, 1, 5, 12 + 63.0 / 32),
                                      block(n, 5, 8, 8, 12, 12 + 63.0 / 32)};
   for (unsigned y = 5; y < 8; ++y)
     for (unsigned x = 5; x < 8; ++x) regions.push_back(block(n, x, x + 1, y, y + 1, 1.0 / 8));
-  std::vector<double> compactness, errors;
+  return regions;
+}
+
+double compactness(const AreaMesh& mesh, const AreaRegion& region) {
+  const double length = perimeter(mesh, region.cycle);
+  return 4 * M_PI * std::abs(signedArea(mesh.positions, region.cycle)) / (length * length);
+}
+
+TEST(EqualiseAreas, CellsThatMustShrinkManyTimesOverKeepTheirShape) {
+  // A block of 3 x 3 one-square regions, each asked for an eighth of its area, between four
+  // blocks that take what they give up. They can only shrink from the block's rim, and the
+  // harder pull on their boundaries keeps them more compact than the ordinary pull does,
+  // and no further from their shares.
+  const unsigned n = 13;
+  const std::vector<AreaRegion> regions = cellsAmongBlocks(n);
+  std::vector<double> meanCompactness, errors;
   for (double pull : {AreaSettings().boundarySmoothing, AreaSettings().shrinkingSmoothing}) {
     AreaMesh mesh = squareGrid(n);
     AreaSettings settings;
@@ -261,19 +274,11 @@ TEST(EqualiseAreas, CellsThatMustShrinkManyTimesOverKeepTheirShape) {
     errors.push_back(equaliseAreas(mesh, regions, settings).meanError);
     for (const auto& t : mesh.triangles) EXPECT_GT(triangleArea(mesh, t), 0);
     double sum = 0;
-    for (std::size_t k = 4; k < regions.size(); ++k) {
-      const double length = perimeter(mesh, regions[k].cycle);
-      sum += 4 * M_PI * std::abs(signedArea(mesh.positions, regions[k].cycle)) / (length * length);
-    }
-    compactness.push_back(sum / static_cast<double>(regions.size() - 4));
+    for (std::size_t k = 4; k < regions.size(); ++k) sum += compactness(mesh, regions[k]);
+    meanCompactness.push_back(sum / static_cast<double>(regions.size() - 4));
   }
-  EXPECT_GT(compactness[1], compactness[0] + 0.02);
+  EXPECT_GT(meanCompactness[1], meanCompactness[0] + 0.02);
   EXPECT_LE(errors[1], errors[0]);
-}
-
-double compactness(const AreaMesh& mesh, const AreaRegion& region) {
-  const double length = perimeter(mesh, region.cycle);
-  return 4 * M_PI * std::abs(signedArea(mesh.positions, region.cycle)) / (length * length);
 }
 
 TEST(EqualiseAreas, PolishingStepsRoundTheRegionsOffAtTheirShares) {
@@ -312,12 +317,7 @@ TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
   // in the iterations, so that only the junctions' pull differs: every node of a one-square
   // region is a junction, and the stronger polishing pull sets them ringing.)
   const unsigned n = 13;
-  std::vector<AreaRegion> regions = {block(n, 1, 5, 1, 12, 44 + 63.0 / 32),
-                                     block(n, 8, 12, 1, 12, 44 + 63.0 / 32),
-                                     block(n, 5, 8, 1, 5, 12 + 63.0 / 32),
-                                     block(n, 5, 8, 8, 12, 12 + 63.0 / 32)};
-  for (unsigned y = 5; y < 8; ++y)
-    for (unsigned x = 5; x < 8; ++x) regions.push_back(block(n, x, x + 1, y, y + 1, 1.0 / 8));
+  const std::vector<AreaRegion> regions = cellsAmongBlocks(n);
   std::vector<double> mean, least;
   for (unsigned steps : {0u, 100u}) {
     SCOPED_TRACE(steps);
