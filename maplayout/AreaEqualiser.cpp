@@ -32,6 +32,9 @@ constexpr unsigned kStalledIterations = 5;
 constexpr double kRegularisation = 1e-9;
 //! The most a region's area may be asked to change in one step, relative to it.
 constexpr double kStepChange = 0.3;
+//! A node whose step the guard cut to this share or less sits in slivers: in the next step
+//! it is only pulled out of them.
+constexpr double kHeldScale = 1.0 / 8;
 //! Loops over nodes and triangles go to threads in pieces of at least this many, loops
 //! over regions or matrix rows in pieces of at least kRegionsPerThread.
 constexpr std::size_t kNodesPerThread = 20000;
@@ -148,12 +151,15 @@ RegionMatrix normalPattern(const Gradients& g, std::size_t regionCount) {
   return a;
 }
 
-void takeNormalValues(const Gradients& g, RegionMatrix& a) {
+//! The values of J Jt, leaving out the nodes in `held` (the two entries of a pair lie at
+//! the same node).
+void takeNormalValues(const Gradients& g, const std::vector<char>& held, RegionMatrix& a) {
   const std::size_t entries = a.column.size();
 #pragma omp parallel for num_threads(threadsForNodes(entries)) schedule(static, 4096)
   for (std::size_t j = 0; j < entries; ++j) {
     double sum = 0;
     for (std::size_t i = a.pairStart[j]; i < a.pairStart[j + 1]; ++i) {
+      if (held[g.node[a.pairs[i].first]]) continue;
       const Vec2d& x = g.value[a.pairs[i].first];
       const Vec2d& y = g.value[a.pairs[i].second];
       sum += x.x * y.x + x.y * y.y;
@@ -262,18 +268,18 @@ void followBoundary(const AreaMesh& mesh, const std::vector<unsigned>& boundary,
 }
 
 //! The motion that the multipliers `mu` (one per region) ask of the nodes: on the boundary
-//! nodes the sum of their regions' area gradients times the multipliers (also written to
-//! `boundaryMotion`), inside each region the best affine fit of its boundary's motion, and
-//! nothing elsewhere.
+//! nodes not in `held` the sum of their regions' area gradients times the multipliers
+//! (also written to `boundaryMotion`), inside each region the best affine fit of its
+//! boundary's motion, and nothing elsewhere.
 void regionMotion(const AreaMesh& mesh, const std::vector<AreaRegion>& regions,
                   const Gradients& g, const std::vector<char>& driven,
-                  const std::vector<double>& mu, std::vector<Vec2d>& boundaryMotion,
-                  std::vector<Vec2d>& motion) {
+                  const std::vector<char>& held, const std::vector<double>& mu,
+                  std::vector<Vec2d>& boundaryMotion, std::vector<Vec2d>& motion) {
   const std::size_t nodes = mesh.positions.size();
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
   for (std::size_t v = 0; v < nodes; ++v) {
     Vec2d d;
-    for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1]; ++i) {
+    for (std::size_t i = g.nodeStart[v]; i < g.nodeStart[v + 1] && !held[v]; ++i) {
       const std::size_t e = g.byNode[i];
       d = d + g.value[e] * mu[g.region[e]];
     }
@@ -683,7 +689,8 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   // What every step reuses: the gradients' and the matrix's patterns, and the buffers.
   Gradients g = gradientEntries(mesh, regions);
   RegionMatrix normal = normalPattern(g, regions.size());
-  std::vector<char> driven(nodes, 0), skip(nodes, 0);
+  // `held`: the nodes the guard held back to kHeldScale of their last step or less.
+  std::vector<char> driven(nodes, 0), skip(nodes, 0), held(nodes, 0);
   std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes), pull(nodes);
   GuardSpace guard;
   std::vector<double> areas(regions.size()), lacking(regions.size()), asked(regions.size()),
@@ -712,13 +719,14 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     if (polishing && polished++ == settings.polishSteps) break;
     const std::vector<double>& smoothing = polishing ? polishingPulls : meetingPulls;
     takeGradients(mesh, regions, orientation, g);
-    takeNormalValues(g, normal);
+    takeNormalValues(g, held, normal);
     // The area step leaves the boundaries ragged, so each boundary node is also pulled part
     // of the way towards the midpoint of its neighbours along its cycles (the mean pull over
     // them): the boundaries stay short, the regions compact. Every other free node is
     // pulled towards the centre of its neighbours, which costs no region any area and gives
     // the triangles that the steps squeeze their shape back, so that the guard holds fewer
-    // nodes back. The area step then asks for what the pulls cost besides.
+    // nodes back; so is a node the guard held back, whatever it lies on, since its
+    // triangles are slivers. The area step then asks for what the pulls cost besides.
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v) {
       const std::size_t begin = g.nodeStart[v], end = g.nodeStart[v + 1];
@@ -746,19 +754,22 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
           if (const std::optional<Vec2d> junction = junctionPull(mesh, regions, g, smoothing, v))
             pulled = *junction;
         }
-      } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
+      }
+      if ((!drives || held[v]) && !mesh.fixed[v] &&
+          mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
         Vec2d centre;
         for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)
           centre = centre + mesh.positions[mesh.adjacency[i]];
         const double count =
             static_cast<double>(mesh.adjacencyStart[v + 1] - mesh.adjacencyStart[v]);
-        pulled = (centre / count - mesh.positions[v]) * settings.interiorSmoothing;
+        pulled = (centre / count - mesh.positions[v]) *
+                 (held[v] ? settings.heldSmoothing : settings.interiorSmoothing);
       }
       pull[v] = pulled;
     }
     regionChanges(g, pull, change);
     for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
-    regionMotion(mesh, regions, g, driven, solve(normal, asked), boundaryMotion, delta);
+    regionMotion(mesh, regions, g, driven, held, solve(normal, asked), boundaryMotion, delta);
     average(mesh, skip, 0.0, settings.smoothingSweeps, delta, next);
     average(mesh, mesh.fixed, 0.5, settings.blendSweeps, delta, next);
     // The blend changes what the step does to the areas; scale it to meet the linearised
@@ -772,7 +783,8 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     }
     const double scale = norm > 0 ? fit / norm : 0.0;
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
-    for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] * scale + pull[v];
+    for (std::size_t v = 0; v < nodes; ++v)
+      delta[v] = held[v] ? pull[v] : delta[v] * scale + pull[v];
     // A polishing step also corrects what the blend and the single factor leave of each
     // region's change: a second solve for the rest, its motion on the boundaries (and the
     // insides following them) and not blended, so that the step meets every region's
@@ -780,11 +792,16 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     if (polishing) {
       regionChanges(g, delta, change);
       for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
-      regionMotion(mesh, regions, g, driven, solve(normal, asked), boundaryMotion, next);
+      regionMotion(mesh, regions, g, driven, held, solve(normal, asked), boundaryMotion, next);
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
-      for (std::size_t v = 0; v < nodes; ++v) delta[v] = delta[v] + next[v];
+      for (std::size_t v = 0; v < nodes; ++v)
+        if (!held[v]) delta[v] = delta[v] + next[v];
     }
     guardedMove(mesh, delta, settings.minTriangleRatio, guard);
+#pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
+    for (std::size_t v = 0; v < nodes; ++v)
+      held[v] = settings.heldSmoothing > 0 && !mesh.fixed[v] && guard.scale[v] <= kHeldScale &&
+                (delta[v].x != 0 || delta[v].y != 0);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);
     if (errors.mean < best * (1 - kProgress)) {

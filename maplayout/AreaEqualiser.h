@@ -21,7 +21,10 @@
 // shape to the triangles the steps squeeze. Finally every
 // triangle is checked: where a triangle would shrink below a fraction of its area or turn
 // over, the motion of its corners is halved, round after round, and stopped at last; so no
-// step can flip a triangle.
+// step can flip a triangle. A node held back to a small part of its step has no say in the
+// areas in the next step: the solve leaves it out, and it is only pulled towards the centre
+// of its neighbours, out of the slivers that would hold it back again and again; what that
+// costs the regions is asked of their other nodes.
 //
 // Polishing steps may follow the iterations: the same steps, each also corrected region by
 // region with a second solve, so that the regions keep their shares while the pulls round
@@ -108,6 +111,13 @@ struct AreaSettings {
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
   double interiorSmoothing = 0.8;
+  //! How far a node that the guard held to an eighth of its last step or less is pulled
+  //! towards the centre of its neighbours in the next step, instead of any other motion, as
+  //! a share of the way. Its triangles have been squeezed into slivers that would hold it
+  //! back step after step, and with it the regions whose areas it carries; the pull gives
+  //! them back their shape, and the other nodes make up the area it costs. 0: such nodes
+  //! are asked for their steps as any other.
+  double heldSmoothing = 0.5;
 };
 
 struct AreaReport {

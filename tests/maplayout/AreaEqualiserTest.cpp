@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "host/Threads.h"
@@ -341,6 +342,47 @@ TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
   // Pressed by the midpoint pulls, the small regions come out at 0.64 (the least 0.53).
   EXPECT_GT(mean[1], 0.67);
   EXPECT_GT(least[1], least[0] + 0.1);
+}
+
+TEST(EqualiseAreas, NodesTheGuardHoldsBackArePulledOutOfTheirSlivers) {
+  // Sixteen blocks asked for shares between 0.2 and 12 of the mean, on grids whose nodes
+  // are shaken off their places: the steps squeeze many triangles, the guard holds their
+  // corners back, and without the pull out of them the squeezed triangles are squeezed
+  // again step after step, down to areas at the limit of the positions' precision, while
+  // the nodes they hold carry their regions' areas no further.
+  const unsigned n = 24;
+  const double weights[] = {1, 6, 2, 9, 0.5, 4, 3, 12, 1, 0.3, 5, 2, 8, 1, 2, 0.2};
+  std::vector<AreaRegion> regions;
+  for (unsigned by = 0; by < 4; ++by)
+    for (unsigned bx = 0; bx < 4; ++bx) {
+      const unsigned x = 1 + bx * 5 + (bx > 1), y = 1 + by * 5 + (by > 1);
+      regions.push_back(block(n, x, x + 5, y, y + 5, weights[by * 4 + bx] * 400 / 57.0));
+    }
+  for (unsigned seed : {1u, 2u, 7u}) {
+    SCOPED_TRACE(seed);
+    std::vector<AreaReport> reports;
+    std::vector<double> least;
+    for (double pull : {0.0, AreaSettings().heldSmoothing}) {
+      AreaMesh mesh = squareGrid(n);
+      std::mt19937 random(seed);
+      std::uniform_real_distribution<double> shake(-0.3, 0.3);
+      for (std::size_t v = 0; v < mesh.positions.size(); ++v)
+        if (!mesh.fixed[v]) mesh.positions[v] = {mesh.positions[v].x + shake(random),
+                                                 mesh.positions[v].y + shake(random)};
+      AreaSettings settings;
+      settings.heldSmoothing = pull;
+      settings.polishSteps = 30;
+      reports.push_back(equaliseAreas(mesh, regions, settings));
+      double smallest = std::numeric_limits<double>::max();
+      for (const auto& t : mesh.triangles) smallest = std::min(smallest, triangleArea(mesh, t));
+      least.push_back(smallest);
+    }
+    // The squares have area 1: without the pull some triangle ends below 1e-6.
+    EXPECT_LT(least[0], 1e-5);
+    EXPECT_GT(least[1], 1e-3);
+    EXPECT_LT(reports[1].meanError, reports[0].meanError / 2);
+    EXPECT_LT(reports[1].maxError, reports[0].maxError);
+  }
 }
 
 TEST(EqualiseAreas, WithoutRegionsNothingMovesWhateverThePolishing) {
