@@ -32,9 +32,11 @@ constexpr unsigned kStalledIterations = 5;
 constexpr double kRegularisation = 1e-9;
 //! The most a region's area may be asked to change in one step, relative to it.
 constexpr double kStepChange = 0.3;
-//! A node whose step the guard cut to this share or less sits in slivers: in the next step
-//! it is only pulled out of them.
+//! A node whose polishing step the guard cut to this share or less sits in slivers: in the
+//! next one it is only pulled out of them. Only the first kHeldShare of the polishing steps
+//! do so, so that in the last ones every node takes its part in meeting the areas again.
 constexpr double kHeldScale = 1.0 / 8;
+constexpr double kHeldShare = 0.75;
 //! Loops over nodes and triangles go to threads in pieces of at least this many, loops
 //! over regions or matrix rows in pieces of at least kRegionsPerThread.
 constexpr std::size_t kNodesPerThread = 20000;
@@ -689,7 +691,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   // What every step reuses: the gradients' and the matrix's patterns, and the buffers.
   Gradients g = gradientEntries(mesh, regions);
   RegionMatrix normal = normalPattern(g, regions.size());
-  // `held`: the nodes the guard held back to kHeldScale of their last step or less.
+  // `held`: the nodes the guard held back to kHeldScale of their last polishing step or less.
   std::vector<char> driven(nodes, 0), skip(nodes, 0), held(nodes, 0);
   std::vector<Vec2d> delta(nodes), boundaryMotion(nodes), next(nodes), pull(nodes);
   GuardSpace guard;
@@ -710,6 +712,8 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
   // The steps that meet the areas, then the polishing steps.
   bool polishing = false;
   unsigned polished = 0;
+  // The polishing steps that may hold nodes out of the next one; the last ones hold none.
+  const auto heldSteps = static_cast<unsigned>(kHeldShare * settings.polishSteps);
   for (;;) {
     polishing =
         polishing ||
@@ -718,6 +722,8 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
           report.iterations < bestIteration + kStalledIterations);
     if (polishing && polished++ == settings.polishSteps) break;
     const std::vector<double>& smoothing = polishing ? polishingPulls : meetingPulls;
+    // The last polishing step pulls nothing: it only meets the areas, region by region.
+    const bool bare = polishing && polished == settings.polishSteps;
     takeGradients(mesh, regions, orientation, g);
     takeNormalValues(g, held, normal);
     // The area step leaves the boundaries ragged, so each boundary node is also pulled part
@@ -765,7 +771,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
         pulled = (centre / count - mesh.positions[v]) *
                  (held[v] ? settings.heldSmoothing : settings.interiorSmoothing);
       }
-      pull[v] = pulled;
+      pull[v] = bare ? Vec2d{} : pulled;
     }
     regionChanges(g, pull, change);
     for (std::size_t k = 0; k < regions.size(); ++k) asked[k] = lacking[k] - change[k];
@@ -800,7 +806,8 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
     guardedMove(mesh, delta, settings.minTriangleRatio, guard);
 #pragma omp parallel for num_threads(threadsForNodes(nodes)) schedule(static, 4096)
     for (std::size_t v = 0; v < nodes; ++v)
-      held[v] = settings.heldSmoothing > 0 && !mesh.fixed[v] && guard.scale[v] <= kHeldScale &&
+      held[v] = polishing && polished < heldSteps && settings.heldSmoothing > 0 &&
+                !mesh.fixed[v] && guard.scale[v] <= kHeldScale &&
                 (delta[v].x != 0 || delta[v].y != 0);
     ++report.iterations;
     errors = regionErrors(mesh, regions, orientation, settings.regionTolerance, areas, lacking);

@@ -21,16 +21,21 @@
 // shape to the triangles the steps squeeze. Finally every
 // triangle is checked: where a triangle would shrink below a fraction of its area or turn
 // over, the motion of its corners is halved, round after round, and stopped at last; so no
-// step can flip a triangle. A node held back to a small part of its step has no say in the
-// areas in the next step: the solve leaves it out, and it is only pulled towards the centre
-// of its neighbours, out of the slivers that would hold it back again and again; what that
-// costs the regions is asked of their other nodes.
+// step can flip a triangle.
 //
 // Polishing steps may follow the iterations: the same steps, each also corrected region by
 // region with a second solve, so that the regions keep their shares while the pulls round
 // them off. In them a node where three or more walls meet is pulled as in a froth, by every
 // wall alike whatever its length, so that a small region at a junction of big ones rounds
-// off instead of being pressed into a wedge by their long walls.
+// off instead of being pressed into a wedge by their long walls. And a node that the guard
+// held back to a small part of its step has no say in the areas in the next step: the
+// solve leaves it out, and it is only pulled towards the centre of its neighbours, out of
+// the slivers that would hold it back again and again; what that costs the regions is asked
+// of their other nodes. (The iterations before keep every node's step: there the areas are
+// far off, and on the largest maps no polishing follows them. So do the last quarter of the
+// polishing steps, which bring back to their shares the regions whose nodes sat out.) The
+// last polishing step pulls nothing: it only meets the areas, region by region, so that the
+// pulls of the step before do not leave the regions up to a few hundredths off.
 //
 // The regions are held to their shares: each step asks of a region its target's share of
 // the area all the regions cover at that moment. A region that cannot reach its target
@@ -81,7 +86,7 @@ struct AreaSettings {
   //! corrects its motion region by region so that the linearised changes meet it), and its
   //! pulls straighten the boundaries further: step by step the regions round off like the
   //! cells of a foam, whose walls are as short as the areas allow, and the areas come closer
-  //! to their shares.
+  //! to their shares. The last one only meets the areas.
   unsigned polishSteps = 0;
   //! The iterations stop when every region's relative area error (against its share) is at
   //! most `tolerance`;
@@ -111,12 +116,12 @@ struct AreaSettings {
   //! How far each step pulls every free node on no boundary towards the centre of its
   //! neighbours, as a share of the way.
   double interiorSmoothing = 0.8;
-  //! How far a node that the guard held to an eighth of its last step or less is pulled
-  //! towards the centre of its neighbours in the next step, instead of any other motion, as
-  //! a share of the way. Its triangles have been squeezed into slivers that would hold it
-  //! back step after step, and with it the regions whose areas it carries; the pull gives
-  //! them back their shape, and the other nodes make up the area it costs. 0: such nodes
-  //! are asked for their steps as any other.
+  //! How far a node that the guard held to an eighth of its last polishing step or less is
+  //! pulled towards the centre of its neighbours in the next one, instead of any other
+  //! motion, as a share of the way. Its triangles have been squeezed into slivers that
+  //! would hold it back step after step, and with it the regions whose areas it carries;
+  //! the pull gives them back their shape, and the other nodes make up the area it costs.
+  //! 0: such nodes are asked for their steps as any other.
   double heldSmoothing = 0.5;
 };
 

@@ -528,9 +528,12 @@ TreeData heavyTailedTree(unsigned leaves, unsigned seed) {
 
 TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
   // The finer grid and the polishing steps that such weights bring: every region sound and
-  // labelled, the leaves at their floored shares.
+  // labelled, the leaves at their floored shares. On the larger tree the polishing jams
+  // (the leaves end 5% off on average) unless it pulls the nodes the guard holds back out
+  // of their slivers.
   for (const auto& [name, tree] : {std::pair{"bundled example", test::bundledExample()},
-                                   std::pair{"heavy-tailed random tree", heavyTailedTree(500, 5)}}) {
+                                   std::pair{"heavy-tailed random tree", heavyTailedTree(500, 5)},
+                                   std::pair{"larger heavy-tailed tree", heavyTailedTree(2000, 7)}}) {
     SCOPED_TRACE(name);
     const test::PipelineRun run = test::runPipeline(tree, true, 100, true, true);
     const RegionReport report = checkRegions(run);
@@ -540,7 +543,7 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
               << "\nmean leaf area error against the floored shares " << error << std::endl;
     expectSoundMap(run, report);
     expectLabelledMap(labels);
-    EXPECT_LT(error, 0.05);
+    EXPECT_LT(error, 0.02);
   }
 }
 

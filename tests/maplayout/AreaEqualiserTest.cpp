@@ -344,12 +344,13 @@ TEST(EqualiseAreas, PolishingRoundsSmallRegionsOffWhereBigOnesMeet) {
   EXPECT_GT(least[1], least[0] + 0.1);
 }
 
-TEST(EqualiseAreas, NodesTheGuardHoldsBackArePulledOutOfTheirSlivers) {
+TEST(EqualiseAreas, PolishingLeavesEveryRegionAtItsShareOnAShakenGrid) {
   // Sixteen blocks asked for shares between 0.2 and 12 of the mean, on grids whose nodes
-  // are shaken off their places: the steps squeeze many triangles, the guard holds their
-  // corners back, and without the pull out of them the squeezed triangles are squeezed
-  // again step after step, down to areas at the limit of the positions' precision, while
-  // the nodes they hold carry their regions' areas no further.
+  // are shaken off their places, so that the steps squeeze many triangles into slivers and
+  // the guard holds their corners back. The last polishing step only meets the areas, so
+  // every region ends within a few thousandths of its share (the pulls of the step before
+  // leave the worst region about 2% off); and pulling the held nodes out of their slivers
+  // costs none of that.
   const unsigned n = 24;
   const double weights[] = {1, 6, 2, 9, 0.5, 4, 3, 12, 1, 0.3, 5, 2, 8, 1, 2, 0.2};
   std::vector<AreaRegion> regions;
@@ -358,11 +359,9 @@ TEST(EqualiseAreas, NodesTheGuardHoldsBackArePulledOutOfTheirSlivers) {
       const unsigned x = 1 + bx * 5 + (bx > 1), y = 1 + by * 5 + (by > 1);
       regions.push_back(block(n, x, x + 5, y, y + 5, weights[by * 4 + bx] * 400 / 57.0));
     }
-  for (unsigned seed : {1u, 2u, 7u}) {
-    SCOPED_TRACE(seed);
-    std::vector<AreaReport> reports;
-    std::vector<double> least;
+  for (unsigned seed : {1u, 2u, 7u, 13u, 19u}) {
     for (double pull : {0.0, AreaSettings().heldSmoothing}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", pull " << pull);
       AreaMesh mesh = squareGrid(n);
       std::mt19937 random(seed);
       std::uniform_real_distribution<double> shake(-0.3, 0.3);
@@ -372,16 +371,10 @@ TEST(EqualiseAreas, NodesTheGuardHoldsBackArePulledOutOfTheirSlivers) {
       AreaSettings settings;
       settings.heldSmoothing = pull;
       settings.polishSteps = 30;
-      reports.push_back(equaliseAreas(mesh, regions, settings));
-      double smallest = std::numeric_limits<double>::max();
-      for (const auto& t : mesh.triangles) smallest = std::min(smallest, triangleArea(mesh, t));
-      least.push_back(smallest);
+      const AreaReport report = equaliseAreas(mesh, regions, settings);
+      for (const auto& t : mesh.triangles) ASSERT_GT(triangleArea(mesh, t), 0);
+      EXPECT_LT(report.maxError, 0.004);
     }
-    // The squares have area 1: without the pull some triangle ends below 1e-6.
-    EXPECT_LT(least[0], 1e-5);
-    EXPECT_GT(least[1], 1e-3);
-    EXPECT_LT(reports[1].meanError, reports[0].meanError / 2);
-    EXPECT_LT(reports[1].maxError, reports[0].maxError);
   }
 }
 
