@@ -172,11 +172,11 @@ std::vector<unsigned> insideNodes(const AreaMesh& mesh, const std::vector<unsign
 
 //! Polishing steps come out of a fixed amount of work, counted in node moves, so that a
 //! small map gets many and a large one none: the step count never depends on the time.
-constexpr std::size_t kPolishWork = 64'000'000;
+constexpr std::size_t kPolishWork = 128'000'000;
 constexpr unsigned kMostPolishSteps = 200;
 //! Fewer steps than this are not worth their cost; maps of more than about four million
 //! nodes take none.
-constexpr unsigned kFewestPolishSteps = 16;
+constexpr unsigned kFewestPolishSteps = 32;
 
 unsigned polishSteps(std::size_t nodes) {
   const std::size_t steps =
