@@ -752,7 +752,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
       driven[v] = drives;
       skip[v] = drives || mesh.fixed[v];
       Vec2d pulled;
-      if (drives) {
+      if (drives && !held[v]) {
         pulled = along / static_cast<double>(end - begin);
         // Polishing rounds the regions off as a froth would; the steps that meet the
         // areas keep the midpoint pulls, which let them meet the areas sooner.
@@ -760,9 +760,7 @@ AreaReport equaliseAreas(AreaMesh& mesh, const std::vector<AreaRegion>& regions,
           if (const std::optional<Vec2d> junction = junctionPull(mesh, regions, g, smoothing, v))
             pulled = *junction;
         }
-      }
-      if ((!drives || held[v]) && !mesh.fixed[v] &&
-          mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
+      } else if (!mesh.fixed[v] && mesh.adjacencyStart[v + 1] > mesh.adjacencyStart[v]) {
         Vec2d centre;
         for (std::size_t i = mesh.adjacencyStart[v]; i < mesh.adjacencyStart[v + 1]; ++i)
           centre = centre + mesh.positions[mesh.adjacency[i]];
