@@ -1,12 +1,16 @@
 #include "tools/MergePolygon.h"
 
+#include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/Elements.h"
 #include "host/VectorGraph.h"
 #include "tools/AdjustPolygon.h"
+#include "tools/PolygonUnion.h"
 
 namespace landweave {
 
@@ -16,6 +20,14 @@ using syb::node;
 using syb::VectorGraph;
 
 namespace {
+
+//! The relative difference in area below which the walk's ring and the overlay's outline
+//! are taken to enclose the same.
+constexpr double kSameArea = 1e-6;
+//! How far, relative to the inputs' areas, the one ring the walk leaves may enclose more or
+//! less than they do together before it is taken for a ring that cuts across (points moved
+//! within the tolerance change the area a little).
+constexpr double kWalkedArea = 0.01;
 
 //! The merge graph: the two rings' points and sides.
 struct MergeGraph {
@@ -39,15 +51,36 @@ struct MergeGraph {
   //! Every side of the ring, the closing one included, becomes an edge, even when the same
   //! two nodes are joined already. Each point is looked up once; the side that leaves it
   //! reuses the node found for the side that arrives.
-  void addRing(const std::vector<Coord>& ring) {
-    if (ring.empty()) return;
-    const node first = nodeAt(ring[0]);
+  //! Returns whether the ring met a point of the rings added before it.
+  bool addRing(const std::vector<Coord>& ring) {
+    if (ring.empty()) return false;
+    const std::size_t before = graph.numberOfNodes();
+    bool met = false;
+    const auto at = [&](const Coord& p) {
+      const node n = nodeAt(p);
+      met = met || n.id < before;
+      return n;
+    };
+    const node first = at(ring[0]);
     node previous = first;
     for (std::size_t i = 1; i <= ring.size(); ++i) {
-      const node current = i < ring.size() ? nodeAt(ring[i]) : first;
+      const node current = i < ring.size() ? at(ring[i]) : first;
       graph.addEdge(previous, current);
       previous = current;
     }
+    return met;
+  }
+
+  //! The ring with every point put where the graph took it: points within the tolerance of
+  //! one another become the same point.
+  std::vector<Coord> placed(const std::vector<Coord>& ring) const {
+    std::vector<Coord> out;
+    out.reserve(ring.size());
+    for (const Coord& p : ring) {
+      const auto it = nodeOfPoint.lower_bound(p);
+      out.push_back(it != nodeOfPoint.end() && !(p < it->first) ? it->first : p);
+    }
+    return out;
   }
 };
 
@@ -90,6 +123,22 @@ void removeDoubledSides(VectorGraph& graph) {
   }
 }
 
+//! Whether the sides left form one ring and the walk went round all of it.
+bool isOneRing(const VectorGraph& graph, std::size_t walked) {
+  if (walked < graph.numberOfNodes()) return false;
+  for (node n : graph.nodes())
+    if (graph.deg(n) != 2) return false;
+  return true;
+}
+
+//! The area the ring encloses, whatever its orientation.
+double enclosedArea(const std::vector<Coord>& ring) {
+  double twice = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    twice += double(ring[j].x) * ring[i].y - double(ring[i].x) * ring[j].y;
+  return std::abs(twice) / 2;
+}
+
 //! The positions along the ring through the first node of the node sequence, always moving
 //! to the first neighbour not yet visited.
 std::vector<Coord> walkRing(const MergeGraph& merge) {
@@ -122,10 +171,32 @@ std::vector<Coord> walkRing(const MergeGraph& merge) {
 std::vector<Coord> mergePolygon(const std::vector<Coord>& a, const std::vector<Coord>& b) {
   MergeGraph merge;
   merge.addRing(a);
-  merge.addRing(b);
+  const bool meet = merge.addRing(b);
   removeSharedChainInteriors(merge.graph);
   removeDoubledSides(merge.graph);
   std::vector<Coord> result = walkRing(merge);
+  // Rings that meet may leave more than one ring (around a hole, touching at points, or
+  // crossing where one of them has a sliver into the other); the walk then goes round one
+  // of them only, which may be a hole's or a sliver's, or through a touching point into the
+  // wrong ring. And where an input runs out and back along points closer than the tolerance
+  // (a sliver), the graph takes the two sides for a shared chain and drops them, and the
+  // one ring left cuts across, enclosing more or less than the inputs do together. Either
+  // way a region would lose its outline. The union is then taken by polygon overlay, of
+  // the rings as the graph placed their points (or as they stand: placed, a side shorter
+  // than the tolerance is a point, and rings that share only such sides touch at points),
+  // and its outer ring is the outline, unless the walk's ring encloses the same (then it
+  // was the outline, with every point the overlay may leave out). Unions that do not come
+  // out in one piece keep the walk's ring.
+  if (meet) {
+    const double inputs = enclosedArea(a) + enclosedArea(b), walked = enclosedArea(result);
+    if (!isOneRing(merge.graph, result.size()) ||
+        std::abs(walked - inputs) > kWalkedArea * inputs) {
+      std::optional<std::vector<Coord>> outline = overlayOutline(merge.placed(a), merge.placed(b));
+      if (!outline) outline = overlayOutline(a, b);
+      if (outline && std::abs(enclosedArea(*outline) - walked) > kSameArea * walked)
+        result = std::move(*outline);
+    }
+  }
   adjustPolygon(result);
   return result;
 }

@@ -15,9 +15,11 @@ namespace landweave {
 //! left, and one ring is walked from the first point of the remaining sequence.
 //!
 //! Inputs without one shared chain give a single ring: disjoint or touching inputs give a
-//! (b is dropped); inputs sharing two separate chains give the ring that holds the start
-//! point, the outer outline or the outline of the hole. An empty input gives the other
-//! input, possibly starting at another point; two empty inputs give an empty polygon.
+//! (b is dropped). Inputs that meet and leave more than one ring (sharing two separate
+//! chains around a hole, or crossing along a sliver) give the outer outline of their
+//! union, by polygon overlay (`overlayOutline`): the walk would give only the ring that
+//! holds the start point, which may be the hole's. An empty input gives the other input,
+//! possibly starting at another point; two empty inputs give an empty polygon.
 std::vector<syb::Coord> mergePolygon(const std::vector<syb::Coord>& a,
                                      const std::vector<syb::Coord>& b);
 

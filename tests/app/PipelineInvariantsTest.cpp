@@ -547,6 +547,23 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
   }
 }
 
+TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasAndBandLimitsGiveSoundMaps) {
+  // Below the band levels an inner region is the union of its children's regions, merged
+  // after the exact areas' motion, which draws light leaves into slivers and leaves gaps
+  // between siblings: unions around holes, of siblings that meet along slivers or along
+  // sides shorter than the merge's tolerance. Each of these trees lost parts of inner
+  // regions that way (children outside their parents, parents smaller than their children).
+  for (const auto& [seed, levels] : {std::pair{1u, 2}, std::pair{4u, 3}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << levels << " band levels");
+    const test::PipelineRun run =
+        test::runPipeline(heavyTailedTree(500, seed), true, 100, false, true, levels);
+    const RegionReport report = checkRegions(run);
+    std::cout << "heavy-tailed tree " << seed << ", exact areas, " << levels
+              << " band levels: " << report << std::endl;
+    expectSoundMap(run, report);
+  }
+}
+
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};
 
 // Every level of a chain nests one more ring into the leaf's one cell.

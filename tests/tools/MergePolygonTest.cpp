@@ -35,7 +35,19 @@ const Ring kBar = {{0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3},
                    {5, 3}, {5, 2}, {4, 2}, {3, 2}, {2, 2}, {1, 2}};
 const Ring kUnionOutline = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3},
                             {5, 3}, {5, 2}, {5, 1}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}};
-const Ring kHoleOutline = {{3, 2}, {3, 1}, {2, 1}, {2, 2}};
+
+// A unit square whose right side bulges into its neighbour between (1,1) and (1,0.5), and
+// that neighbour, its left side split at (1,0.5): they share the side (1,0)-(1,0.5) and
+// meet at (1,1), and the bulge crosses into b. So do leaf outlines that the exact areas'
+// motion has drawn into slivers along their neighbours.
+const Ring kSliverSquare = {{0, 0}, {0, 1}, {1, 1}, {1.1f, 0.6f}, {1, 0.5f}, {1, 0}};
+const Ring kSplitRightSquare = {{1, 0}, {1, 0.5f}, {1, 1}, {2, 1}, {2, 0}};
+const Ring kTwoByOne = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 0}, {1, 0}};
+
+// Two wedges whose tips share the side (1,0.5)-(1,0.5002), shorter than FLOAT_ERROR.
+const Ring kLeftWedge = {{0, 0}, {0, 1}, {1, 0.5002f}, {1, 0.5f}};
+const Ring kRightWedge = {{1, 0.5f}, {1, 0.5002f}, {2, 1}, {2, 0}};
+const Ring kWedges = {{0, 0}, {0, 1}, {1, 0.5002f}, {2, 1}, {2, 0}, {1, 0.5f}};
 
 //! The ring read from position `start` on.
 Ring startingAt(const Ring& ring, std::size_t start) {
@@ -76,7 +88,11 @@ TEST(MergePolygon, OutcomesOfTheUsualConfigurations) {
       {"touching at a's first point", startingAt(kLeftSquare, 2), translated(kLeftSquare, 1, 1),
        startingAt(kLeftSquare, 2)},
       {"two shared chains, walk starting on the outline", kU, kBar, kUnionOutline},
-      {"two shared chains, walk starting on the hole", startingAt(kU, 4), kBar, kHoleOutline},
+      // The walk from a[4] goes round the hole; the union's outline is taken instead.
+      {"two shared chains, walk starting on the hole", startingAt(kU, 4), kBar, kUnionOutline},
+      {"a sliver of a crossing into b", kSliverSquare, kSplitRightSquare, kTwoByOne},
+      // The shared side is shorter than the tolerance: placed, the rings touch at a point.
+      {"sharing a side shorter than the tolerance", kLeftWedge, kRightWedge, kWedges},
       {"a empty", {}, kRightSquare, kRightSquare},
       {"b empty", kLeftSquare, {}, kLeftSquare},
       {"both empty", {}, {}, {}},
