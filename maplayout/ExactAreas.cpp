@@ -211,9 +211,11 @@ void MapLayout::equaliseLeafAreas() {
       if (cycle.empty() || cycle.back() != ring[i]) cycle.push_back(ring[i]);
     return meshCycle(cycle);
   };
-  // A leaf with shares below the band levels has no ring: its polygon will be the union of
-  // its shares' cells, merged from the positions of their grid nodes, which the union
-  // copies; the positions lead back to the nodes.
+  // A leaf with shares below the band levels has no ring: its polygon is the union of its
+  // shares' cells, merged from the positions of their grid nodes, which the union copies;
+  // the positions lead back to the nodes. The cycle is kept: the leaf's polygon is read
+  // from it after the move, which keeps it simple, where a merge of the moved cells could
+  // join points that the move brought closer than the merge's tolerance.
   std::vector<syb::Coord> cell;
   const auto mergedCycle = [&](node n) {
     std::map<std::pair<float, float>, node> nodeAt;
@@ -236,9 +238,10 @@ void MapLayout::equaliseLeafAreas() {
     std::vector<node> cycle;
     if (merged)
       for (const syb::Coord& p : merged->ring())
-        if (const auto it = nodeAt.find({p.x, p.y}); it != nodeAt.end())
+        if (const auto it = nodeAt.find({p.x, p.y});
+            it != nodeAt.end() && g.index[it->second.id] != kNoIndex)
           cycle.push_back(it->second);
-    return meshCycle(cycle);
+    return cycle;
   };
 
   std::vector<AreaRegion> regions;
@@ -267,7 +270,13 @@ void MapLayout::equaliseLeafAreas() {
           leaf = false;
         }
       if (!leaf) continue;
-      region.cycle = outerRings[n].empty() ? mergedCycle(n) : outerCycle(n);
+      if (outerRings[n].empty()) {
+        std::vector<node> cycle = mergedCycle(n);
+        region.cycle = meshCycle(cycle);
+        if (region.cycle.size() >= 3) mergedCycles_[n] = std::move(cycle);
+      } else {
+        region.cycle = outerCycle(n);
+      }
     }
     if (region.cycle.size() < 3) continue;
 

@@ -372,6 +372,7 @@ void MapLayout::finishRegions() {
     mergeUnbandedRegions();
     std::cout << "[completed]" << std::endl;
   }
+  releaseStorage(mergedCycles_);
 
   std::cout << "recompute centers and sizes : " << std::flush;
   computeCentersAndSizes();

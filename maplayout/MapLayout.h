@@ -190,6 +190,10 @@ class MapLayout : public syb::Algorithm {
     std::vector<const char*> notes;
   };
   std::vector<WalkedBand> walkedBands_;
+  //! With "exactareas" and "bandlevels": the grid nodes around each leaf with share nodes
+  //! below the band levels, as the area equaliser moved them; its polygon is read from
+  //! them (see ExactAreas.cpp).
+  std::map<syb::node, std::vector<syb::node>> mergedCycles_;
   //! Every ring node made by dfsExpand, in creation order, with the edge it split.
   RingSplits ringSplits;
   syb::LayoutProperty* layout = nullptr;

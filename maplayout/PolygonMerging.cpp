@@ -135,8 +135,17 @@ void MapLayout::mergeUnbandedRegions() {
     adjustPolygon(cell);
     return cell;
   };
+  std::vector<syb::Coord> polygon;
   postOrder(treeGraph, root_, [&](node v, unsigned depth) {
     if (treeGraph->outdeg(v) == 0 || depth < static_cast<unsigned>(parameters_.bandLevels)) return;
+    // A leaf whose cycle the area equaliser moved has its polygon on that cycle.
+    if (const auto it = mergedCycles_.find(v); it != mergedCycles_.end()) {
+      polygon.clear();
+      for (node m : it->second) polygon.push_back(layout->getNodeValue(m));
+      adjustPolygon(polygon);
+      polygonCoords->setNodeValue(v, polygon);
+      return;
+    }
     polygonCoords->setNodeValue(v, unionOfChildren(treeGraph, v, polygonOf));
   });
 }

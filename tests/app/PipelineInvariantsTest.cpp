@@ -13,6 +13,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "app/PipelineRun.h"
 #include "app/TestSupport.h"
@@ -34,6 +36,20 @@ Polygon toPolygon(const std::vector<syb::Coord>& points) {
   Polygon polygon;
   for (const syb::Coord& p : points) polygon.outer().emplace_back(p.x, p.y);
   return polygon;
+}
+
+//! Whether the polygon's ring crosses or touches itself: Boost's is_simple passes a bow
+//! tie. Repeated points and spikes, which a region's ring may have where its cycle visits
+//! a grid node twice, are taken out first; what is left must be a valid polygon but for
+//! its orientation.
+bool crossesItself(const Polygon& shape) {
+  Polygon cleaned = shape;
+  bg::unique(cleaned);
+  bg::remove_spikes(cleaned);
+  bg::correct(cleaned);
+  bg::validity_failure_type failure;
+  bg::is_valid(cleaned, failure);
+  return failure == bg::failure_self_intersections;
 }
 
 double signedArea(const std::vector<syb::Coord>& points) {
@@ -62,6 +78,8 @@ double overlapArea(const Polygon& a, const Polygon& b) {
 struct RegionReport {
   unsigned nodes = 0, innerNodes = 0;
   unsigned tooFewPoints = 0, notSimple = 0, notClockwise = 0;
+  //! Rings that cross or touch themselves, which is_simple does not see.
+  unsigned crossing = 0;
   unsigned siblingPairs = 0, overlappingSiblings = 0;
   unsigned childOutsideParent = 0, childrenExceedParent = 0;
   unsigned borderOutside = 0;
@@ -70,7 +88,8 @@ struct RegionReport {
 
 std::ostream& operator<<(std::ostream& os, const RegionReport& r) {
   return os << r.nodes << " nodes (" << r.innerNodes << " inner): " << r.tooFewPoints
-            << " with < 3 points, " << r.notSimple << " not simple, " << r.notClockwise
+            << " with < 3 points, " << r.notSimple << " not simple, " << r.crossing
+            << " crossing themselves, " << r.notClockwise
             << " not clockwise, " << r.overlappingSiblings << "/" << r.siblingPairs
             << " sibling pairs overlapping, " << r.childOutsideParent
             << " children outside their parent, " << r.childrenExceedParent
@@ -105,6 +124,7 @@ RegionReport checkRegions(const test::PipelineRun& run) {
     shapes[i] = toPolygon(points);
     areas[i] = bg::area(shapes[i]);
     if (!bg::is_simple(shapes[i])) ++report.notSimple;
+    if (crossesItself(shapes[i])) ++report.crossing;
     if (signedArea(points) > 0) ++report.notClockwise;
   }
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -548,20 +568,40 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
 }
 
 TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasAndBandLimitsGiveSoundMaps) {
-  // Below the band levels an inner region is the union of its children's regions, merged
-  // after the exact areas' motion, which draws light leaves into slivers and leaves gaps
-  // between siblings: unions around holes, of siblings that meet along slivers or along
-  // sides shorter than the merge's tolerance. Each of these trees lost parts of inner
-  // regions that way (children outside their parents, parents smaller than their children).
-  for (const auto& [seed, levels] : {std::pair{1u, 2}, std::pair{4u, 3}}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << levels << " band levels");
-    const test::PipelineRun run =
-        test::runPipeline(heavyTailedTree(500, seed), true, 100, false, true, levels);
+  // Below the band levels an inner region is the union of its children's regions, and a
+  // leaf with share nodes the union of its shares' cells, taken after the exact areas'
+  // motion, which draws light leaves into slivers and leaves gaps between siblings. The
+  // random trees lost parts of inner regions to unions around holes and along slivers or
+  // sides shorter than the merge's tolerance (children outside their parents, parents
+  // smaller than their children); on the tree from the file (bench/random-tree.py 800
+  // --seed 5 with every weight cubed) a merge of moved cells drew a region crossing itself.
+  const TreeData fromFile =
+      readTree((test::dataDir() / "maps" / "heavy-tailed-800.csv").string(), ReadOptions{});
+  const std::vector<std::tuple<std::string, TreeData, int>> cases = {
+      {"heavy-tailed random tree 1", heavyTailedTree(500, 1), 2},
+      {"heavy-tailed random tree 4", heavyTailedTree(500, 4), 3},
+      {"heavy-tailed-800.csv", fromFile, 2}};
+  for (const auto& [name, tree, levels] : cases) {
+    SCOPED_TRACE(testing::Message() << name << ", " << levels << " band levels");
+    const test::PipelineRun run = test::runPipeline(tree, true, 100, false, true, levels);
     const RegionReport report = checkRegions(run);
-    std::cout << "heavy-tailed tree " << seed << ", exact areas, " << levels
-              << " band levels: " << report << std::endl;
+    std::cout << name << ", exact areas, " << levels << " band levels: " << report << std::endl;
     expectSoundMap(run, report);
+    EXPECT_EQ(report.crossing, 0u);
   }
+}
+
+TEST(PipelineInvariants, TheCrossingCheckSeesABowTieAndPassesASpike) {
+  const auto ring = [](std::initializer_list<std::pair<double, double>> points) {
+    Polygon polygon;
+    for (const auto& [x, y] : points) polygon.outer().emplace_back(x, y);
+    return polygon;
+  };
+  // A bow tie with unequal lobes (an even one has no area, and is_valid stops at its
+  // orientation), a square, and a square with a spike out of (1,1).
+  EXPECT_TRUE(crossesItself(ring({{0, 0}, {0, 3}, {3, 0}, {3, 1}})));
+  EXPECT_FALSE(crossesItself(ring({{0, 0}, {0, 1}, {1, 1}, {1, 0}})));
+  EXPECT_FALSE(crossesItself(ring({{0, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 1}, {1, 0}})));
 }
 
 class PipelineChain : public ::testing::TestWithParam<unsigned> {};
