@@ -78,7 +78,8 @@ double overlapArea(const Polygon& a, const Polygon& b) {
 struct RegionReport {
   unsigned nodes = 0, innerNodes = 0;
   unsigned tooFewPoints = 0, notSimple = 0, notClockwise = 0;
-  //! Rings that cross or touch themselves, which is_simple does not see.
+  //! Rings that cross or touch themselves, which is_simple does not see, by Boost's validity
+  //! check; it also flags some needles that exact arithmetic finds clear of each other.
   unsigned crossing = 0;
   unsigned siblingPairs = 0, overlappingSiblings = 0;
   unsigned childOutsideParent = 0, childrenExceedParent = 0;
