@@ -48,9 +48,13 @@ double triangleArea(const Vec2d& a, const Vec2d& b, const Vec2d& c) {
   return 0.5 * cross(b - a, c - a);
 }
 
+//! The position rounded to single precision, the values the layout property stores. The
+//! rounding goes through memory: in the guard's loops the optimised build was seen to keep
+//! the double value instead, so that the guard checked positions other than those written,
+//! and a sliver that the write rounded over came out turned over.
 Vec2d toSingle(const Vec2d& p) {
-  return {static_cast<double>(static_cast<float>(p.x)),
-          static_cast<double>(static_cast<float>(p.y))};
+  volatile float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  return {static_cast<double>(x), static_cast<double>(y)};
 }
 
 int threadsForNodes(std::size_t n) { return syb::threadsFor(n, kNodesPerThread); }

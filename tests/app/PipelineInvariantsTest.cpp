@@ -78,8 +78,7 @@ double overlapArea(const Polygon& a, const Polygon& b) {
 struct RegionReport {
   unsigned nodes = 0, innerNodes = 0;
   unsigned tooFewPoints = 0, notSimple = 0, notClockwise = 0;
-  //! Rings that cross or touch themselves, which is_simple does not see, by Boost's validity
-  //! check; it also flags some needles that exact arithmetic finds clear of each other.
+  //! Rings that cross or touch themselves, which is_simple does not see.
   unsigned crossing = 0;
   unsigned siblingPairs = 0, overlappingSiblings = 0;
   unsigned childOutsideParent = 0, childrenExceedParent = 0;
@@ -186,6 +185,7 @@ void expectSoundMap(const test::PipelineRun& run, const RegionReport& r) {
   EXPECT_EQ(r.tooFewPoints, 0u);
   EXPECT_EQ(r.notClockwise, 0u);
   EXPECT_EQ(r.notSimple, 0u);
+  EXPECT_EQ(r.crossing, 0u);
   EXPECT_EQ(r.overlappingSiblings, 0u);
   EXPECT_EQ(r.childOutsideParent, 0u);
   EXPECT_EQ(r.childrenExceedParent, 0u);
@@ -588,7 +588,6 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasAndBandLimitsGiveSoundMap
     const RegionReport report = checkRegions(run);
     std::cout << name << ", exact areas, " << levels << " band levels: " << report << std::endl;
     expectSoundMap(run, report);
-    EXPECT_EQ(report.crossing, 0u);
   }
 }
 
