@@ -5,7 +5,9 @@
 // band, or the cell of a leaf that is a site itself), and the equaliser moves the nodes. The
 // grid's outer contour stays where it is, so the area outside the leaves (the sea of filler
 // cells) keeps its total. No face turns over, so every polygon read off the grid afterwards
-// stays simple and regions keep their nesting.
+// stays simple and regions keep their nesting. A leaf of one cell that must shrink well
+// below it is given a ring of nodes inside the cell, which becomes its polygon (see
+// CellRings.h), so that it shrinks on its own instead of with its neighbours.
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,7 @@
 
 #include "host/Threads.h"
 #include "maplayout/AreaEqualiser.h"
+#include "maplayout/CellRings.h"
 #include "maplayout/Contours.h"
 #include "maplayout/LeafAreaTargets.h"
 #include "maplayout/MapLayout.h"
@@ -178,6 +181,13 @@ constexpr unsigned kMostPolishSteps = 200;
 //! nodes take none.
 constexpr unsigned kFewestPolishSteps = 32;
 
+//! A leaf of one cell gets a ring inside it when it must shrink to less than this share of
+//! its area; the ring starts at the square root of the share its cell must shrink to along
+//! the spokes, but no nearer the site than kNearestRing and no farther than kFarthestRing.
+constexpr double kRingedShare = 0.25;
+constexpr double kNearestRing = 0.2;
+constexpr double kFarthestRing = 0.8;
+
 unsigned polishSteps(std::size_t nodes) {
   const std::size_t steps =
       std::min<std::size_t>(kMostPolishSteps, kPolishWork / std::max<std::size_t>(nodes, 1));
@@ -245,6 +255,9 @@ void MapLayout::equaliseLeafAreas() {
   };
 
   std::vector<AreaRegion> regions;
+  std::vector<node> regionNodes;
+  //! Per region, its site's mesh index when the region is that site's cell.
+  std::vector<unsigned> siteOf;
   std::vector<double> weights;
   std::vector<std::uint32_t> stamp(g.nodes.size(), 0);
   std::vector<char> owned(g.nodes.size(), 0);
@@ -286,6 +299,8 @@ void MapLayout::equaliseLeafAreas() {
     region.inside = insideNodes(mesh, seeds, stamp, mark, owned, limit);
     for (unsigned v : region.inside) owned[v] = 1;
     regions.push_back(std::move(region));
+    regionNodes.push_back(n);
+    siteOf.push_back(seeds.size() == 1 ? seeds.front() : kNoIndex);
     weights.push_back(parameters_.leafSize ? parameters_.leafSize->getNodeValue(n) : 1.0);
   }
 
@@ -296,10 +311,49 @@ void MapLayout::equaliseLeafAreas() {
   const std::vector<double> shareOfArea = leafAreaShares(weights, parameters_.minimumArea);
   for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
 
+  // A leaf of one cell that must shrink well below it gets a ring of its own inside the
+  // cell, where it starts at about the area asked for; the leaves then share their area
+  // again.
+  std::vector<CellRing> cells;
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    if (siteOf[k] == kNoIndex) continue;
+    const double area = std::abs(signedArea(mesh.positions, regions[k].cycle));
+    if (!(regions[k].target < kRingedShare * area)) continue;
+    const node site = g.nodes[siteOf[k]];
+    std::vector<node> corners;
+    for (node m : gridGraph->inOutNodes(site))
+      if (m != site) corners.push_back(m);
+    CellRing cell{k, siteOf[k], meshCycle(corners), 0};
+    const double cellArea = std::abs(signedArea(mesh.positions, cell.corners));
+    if (!(cellArea > 0)) continue;
+    cell.scale = std::clamp(std::sqrt(regions[k].target / cellArea), kNearestRing, kFarthestRing);
+    cells.push_back(std::move(cell));
+  }
+  const std::size_t gridNodes = mesh.positions.size();
+  const std::vector<long> rings = addCellRings(mesh, regions, cells);
+  if (mesh.positions.size() > gridNodes) {
+    leafArea = 0;
+    for (const AreaRegion& region : regions)
+      leafArea += std::abs(signedArea(mesh.positions, region.cycle));
+    for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
+  }
+
   AreaSettings settings;
   settings.polishSteps = polishSteps(mesh.positions.size());
   equaliseAreas(mesh, regions, settings);
 
+  // A ringed leaf's polygon is its ring, as moved; the ring's nodes are the equaliser's
+  // alone, and the grid's nodes keep their neighbours.
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (rings[c] < 0) continue;
+    const node leaf = regionNodes[cells[c].region];
+    std::vector<syb::Coord>& polygon = ringPolygons_[leaf];
+    for (unsigned v : regions[cells[c].region].cycle)
+      polygon.push_back({static_cast<float>(mesh.positions[v].x),
+                         static_cast<float>(mesh.positions[v].y), 0.0f});
+    mergedCycles_.erase(leaf);
+  }
+  removeCellRings(mesh, gridNodes);
   for (std::size_t k = 0; k < g.nodes.size(); ++k) {
     syb::Coord p = layout->getNodeValue(g.nodes[k]);
     p.x = static_cast<float>(mesh.positions[k].x);

@@ -1,10 +1,11 @@
 // Leaf regions: a leaf's grid neighbours, in the embedding's order, are the corners of its
-// Voronoi cell.
+// Voronoi cell; a leaf that the exact areas gave a ring inside its cell has that ring.
 
 #include <algorithm>
 #include <iostream>
 
 #include "host/Threads.h"
+#include "maplayout/FreeMemory.h"
 #include "maplayout/MapLayout.h"
 #include "tools/AdjustPolygon.h"
 
@@ -62,6 +63,20 @@ void MapLayout::leavesContourBuilding(syb::Graph* tree) {
       polygonCoords->setNodeValue(n, cell.polygon);
     }
   }
+}
+
+void MapLayout::placeRingedLeaves() {
+  auto* triangles = graph->getProperty<syb::CoordVectorProperty>("viewTriangles");
+  auto* trianglesBorder = graph->getProperty<syb::BooleanVectorProperty>("viewTrianglesBorder");
+  auto* ringCoords = graph->getProperty<syb::CoordVectorProperty>("viewPolygonCoords2");
+  for (auto& [leaf, polygon] : ringPolygons_) {
+    adjustPolygon(polygon);
+    polygonCoords->setNodeValue(leaf, polygon);
+    if (triangles) triangles->setNodeValue(leaf, {});
+    if (trianglesBorder) trianglesBorder->setNodeValue(leaf, {});
+    if (ringCoords) ringCoords->setNodeValue(leaf, {});
+  }
+  releaseStorage(ringPolygons_);
 }
 
 }  // namespace landweave

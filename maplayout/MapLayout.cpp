@@ -373,6 +373,8 @@ void MapLayout::finishRegions() {
     std::cout << "[completed]" << std::endl;
   }
   releaseStorage(mergedCycles_);
+  // Last, once their parents have been merged from their cells.
+  placeRingedLeaves();
 
   std::cout << "recompute centers and sizes : " << std::flush;
   computeCentersAndSizes();

@@ -122,6 +122,10 @@ class MapLayout : public syb::Algorithm {
   void expandgrid(syb::Graph* grid, std::vector<syb::node>& addedNodes, unsigned rings = 1);
   //! Every leaf of `tree` gets its grid cell's corners as its region polygon.
   void leavesContourBuilding(syb::Graph* tree);
+  //! The leaves the exact areas gave a ring inside their cells get that ring as their
+  //! polygon, and no band: their cells, which their parents' unions are made of, are theirs
+  //! no longer.
+  void placeRingedLeaves();
   //! Every inner node below n gets the union of its children's polygons.
   void dfsMerging(syb::Graph* tree, syb::node n);
   //! Every inner node at a depth of "bandlevels" or more gets the union of its children's
@@ -194,6 +198,9 @@ class MapLayout : public syb::Algorithm {
   //! below the band levels, as the area equaliser moved them; its polygon is read from
   //! them (see ExactAreas.cpp).
   std::map<syb::node, std::vector<syb::node>> mergedCycles_;
+  //! With "exactareas": the polygons of the leaves that the equaliser gave a ring inside
+  //! their cells (see CellRings.h), as it moved them.
+  std::map<syb::node, std::vector<syb::Coord>> ringPolygons_;
   //! Every ring node made by dfsExpand, in creation order, with the edge it split.
   RingSplits ringSplits;
   syb::LayoutProperty* layout = nullptr;
