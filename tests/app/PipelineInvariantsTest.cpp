@@ -538,6 +538,30 @@ double meanFlooredAreaError(const test::PipelineRun& run, double minimum) {
   return error / static_cast<double>(areas.size());
 }
 
+//! The mean over the leaves of 4 pi area / perimeter^2 (1 for a disc).
+double meanLeafCompactness(const test::PipelineRun& run) {
+  const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
+      run.built.graph->getProperty("viewPolygonCoords"));
+  std::set<std::string> parents;
+  for (const TreeRecord& r : run.tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  double sum = 0;
+  unsigned leaves = 0;
+  for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
+    if (parents.count(run.tree.records[i].id)) continue;
+    const std::vector<syb::Coord>& polygon = polygons->getNodeValue(run.built.nodes[i]);
+    double length = 0;
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+      const syb::Coord& a = polygon[k];
+      const syb::Coord& b = polygon[(k + 1) % polygon.size()];
+      length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    if (length > 0) sum += 4 * M_PI * std::fabs(signedArea(polygon)) / (length * length);
+    ++leaves;
+  }
+  return leaves ? sum / leaves : 0;
+}
+
 //! The random tree of `leaves` leaves with every weight cubed: log-normal weights of three
 //! times the spread, spanning a millionfold and more, like the file sizes of a folder.
 TreeData heavyTailedTree(unsigned leaves, unsigned seed) {
@@ -551,7 +575,8 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
   // The finer grid and the polishing steps that such weights bring: every region sound and
   // labelled, the leaves at their floored shares. On the larger tree the polishing jams
   // (the leaves end 5% off on average) unless it pulls the nodes the guard holds back out
-  // of their slivers.
+  // of their slivers. The leaves stay about as compact as the default mode's (see also
+  // FoldersOfTinyFilesWithExactAreasStayAsCompactAsByDefault).
   for (const auto& [name, tree] : {std::pair{"bundled example", test::bundledExample()},
                                    std::pair{"heavy-tailed random tree", heavyTailedTree(500, 5)},
                                    std::pair{"larger heavy-tailed tree", heavyTailedTree(2000, 7)}}) {
@@ -560,11 +585,16 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasGiveSoundMaps) {
     const RegionReport report = checkRegions(run);
     const LabelReport labels = checkLabels(run);
     const double error = meanFlooredAreaError(run, 0.01);
+    const double compactness = meanLeafCompactness(run);
+    const double byDefault = meanLeafCompactness(test::runPipeline(tree, true, 100, false));
     std::cout << name << ", exact areas: " << report << "\nlabels: " << labels
-              << "\nmean leaf area error against the floored shares " << error << std::endl;
+              << "\nmean leaf area error against the floored shares " << error
+              << ", mean leaf compactness " << compactness << " (" << byDefault
+              << " by default)" << std::endl;
     expectSoundMap(run, report);
     expectLabelledMap(labels);
     EXPECT_LT(error, 0.02);
+    EXPECT_GT(compactness, byDefault - 0.05);
   }
 }
 
@@ -576,6 +606,8 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasAndBandLimitsGiveSoundMap
   // sides shorter than the merge's tolerance (children outside their parents, parents
   // smaller than their children); on the tree from the file (bench/random-tree.py 800
   // --seed 5 with every weight cubed) a merge of moved cells drew a region crossing itself.
+  // The leaves end at their floored shares (the light ones below the band levels, with no
+  // band between them, shrink inside their own cells).
   const TreeData fromFile =
       readTree((test::dataDir() / "maps" / "heavy-tailed-800.csv").string(), ReadOptions{});
   const std::vector<std::tuple<std::string, TreeData, int>> cases = {
@@ -586,8 +618,40 @@ TEST(PipelineInvariants, HeavyTailedTreesWithExactAreasAndBandLimitsGiveSoundMap
     SCOPED_TRACE(testing::Message() << name << ", " << levels << " band levels");
     const test::PipelineRun run = test::runPipeline(tree, true, 100, false, true, levels);
     const RegionReport report = checkRegions(run);
-    std::cout << name << ", exact areas, " << levels << " band levels: " << report << std::endl;
+    const double error = meanFlooredAreaError(run, 0.01);
+    std::cout << name << ", exact areas, " << levels << " band levels: " << report
+              << "\nmean leaf area error against the floored shares " << error << std::endl;
     expectSoundMap(run, report);
+    EXPECT_LT(error, 0.02);
+  }
+}
+
+TEST(PipelineInvariants, FoldersOfTinyFilesWithExactAreasStayAsCompactAsByDefault) {
+  // tiny-file-folders.csv: 60 files of 1e4 to 3e6 bytes beside a folder of 300 files of 1
+  // to 30 bytes and a folder of 40 folders of 5 to 25 files of 1 to 50 bytes (lib). The
+  // light files' cells must shrink eightfold and more. Shrunk with their neighbours, a
+  // folder of them could only shrink from its rim, into a skeleton of slivers (mean leaf
+  // compactness 0.54 to 0.71 against 0.85 by default), and stayed 6% to 9% off its shares;
+  // with a ring inside its cell each light file shrinks on its own. Below the band levels
+  // lib's files have no band between them at all.
+  const TreeData tree =
+      readTree((test::dataDir() / "maps" / "tiny-file-folders.csv").string(), ReadOptions{});
+  for (const std::optional<int> levels : {std::optional<int>{}, std::optional<int>{2},
+                                          std::optional<int>{1}}) {
+    SCOPED_TRACE(testing::Message() << (levels ? *levels : -1) << " band levels");
+    const test::PipelineRun run = test::runPipeline(tree, true, 100, false, true, levels);
+    const RegionReport report = checkRegions(run);
+    const double error = meanFlooredAreaError(run, 0.01);
+    const double compactness = meanLeafCompactness(run);
+    const double byDefault =
+        meanLeafCompactness(test::runPipeline(tree, true, 100, false, false, levels));
+    std::cout << "tiny-file-folders.csv, exact areas: " << report
+              << "\nmean leaf area error against the floored shares " << error
+              << ", mean leaf compactness " << compactness << " (" << byDefault
+              << " by default)" << std::endl;
+    expectSoundMap(run, report);
+    EXPECT_LT(error, 0.02);
+    EXPECT_GT(compactness, byDefault - 0.05);
   }
 }
 
