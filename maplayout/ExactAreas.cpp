@@ -256,7 +256,8 @@ void MapLayout::equaliseLeafAreas() {
 
   std::vector<AreaRegion> regions;
   std::vector<node> regionNodes;
-  //! Per region, its site's mesh index when the region is that site's cell.
+  //! Per region holding one cell (a leaf that is a site, or a leaf with one share node), the
+  //! mesh index of that cell's site.
   std::vector<unsigned> siteOf;
   std::vector<double> weights;
   std::vector<std::uint32_t> stamp(g.nodes.size(), 0);
@@ -349,8 +350,8 @@ void MapLayout::equaliseLeafAreas() {
     const node leaf = regionNodes[cells[c].region];
     std::vector<syb::Coord>& polygon = ringPolygons_[leaf];
     for (unsigned v : regions[cells[c].region].cycle)
-      polygon.push_back({static_cast<float>(mesh.positions[v].x),
-                         static_cast<float>(mesh.positions[v].y), 0.0f});
+      polygon.push_back(
+          {static_cast<float>(mesh.positions[v].x), static_cast<float>(mesh.positions[v].y), 0.0f});
     mergedCycles_.erase(leaf);
   }
   removeCellRings(mesh, gridNodes);

@@ -636,8 +636,8 @@ TEST(PipelineInvariants, FoldersOfTinyFilesWithExactAreasStayAsCompactAsByDefaul
   // lib's files have no band between them at all.
   const TreeData tree =
       readTree((test::dataDir() / "maps" / "tiny-file-folders.csv").string(), ReadOptions{});
-  for (const std::optional<int> levels : {std::optional<int>{}, std::optional<int>{2},
-                                          std::optional<int>{1}}) {
+  const std::optional<int> bandLevels[] = {std::nullopt, 2, 1};
+  for (const std::optional<int> levels : bandLevels) {
     SCOPED_TRACE(testing::Message() << (levels ? *levels : -1) << " band levels");
     const test::PipelineRun run = test::runPipeline(tree, true, 100, false, true, levels);
     const RegionReport report = checkRegions(run);

@@ -1,11 +1,11 @@
-#include "maplayout/CellRings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
+
+#include "maplayout/CellRings.h"
 
 namespace landweave {
 namespace {
