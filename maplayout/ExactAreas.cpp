@@ -254,6 +254,14 @@ void MapLayout::equaliseLeafAreas() {
     return cycle;
   };
 
+  // A site's cell: its grid neighbours, in the embedding's order (loops carry no area).
+  const auto siteCell = [&](node site) {
+    std::vector<node> cell;
+    for (node m : gridGraph->inOutNodes(site))
+      if (m != site) cell.push_back(m);
+    return meshCycle(cell);
+  };
+
   std::vector<AreaRegion> regions;
   std::vector<node> regionNodes;
   //! Per region holding one cell (a leaf that is a site, or a leaf with one share node), the
@@ -270,10 +278,7 @@ void MapLayout::equaliseLeafAreas() {
       // A leaf that is a site itself: its polygon is its cell.
       if (g.index[n.id] == kNoIndex) continue;
       seeds.push_back(g.index[n.id]);
-      std::vector<node> cell;
-      for (node m : gridGraph->inOutNodes(n))
-        if (m != n) cell.push_back(m);
-      region.cycle = meshCycle(cell);
+      region.cycle = siteCell(n);
     } else {
       // A leaf with share nodes: all its children are shares.
       bool leaf = true;
@@ -306,11 +311,14 @@ void MapLayout::equaliseLeafAreas() {
   }
 
   // The leaves share the area they cover now; what lies outside them keeps its total.
-  double leafArea = 0;
-  for (const AreaRegion& region : regions)
-    leafArea += std::abs(signedArea(mesh.positions, region.cycle));
   const std::vector<double> shareOfArea = leafAreaShares(weights, parameters_.minimumArea);
-  for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
+  const auto shareOutLeafArea = [&] {
+    double leafArea = 0;
+    for (const AreaRegion& region : regions)
+      leafArea += std::abs(signedArea(mesh.positions, region.cycle));
+    for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
+  };
+  shareOutLeafArea();
 
   // A leaf of one cell that must shrink well below it gets a ring of its own inside the
   // cell, where it starts at about the area asked for; the leaves then share their area
@@ -320,11 +328,7 @@ void MapLayout::equaliseLeafAreas() {
     if (siteOf[k] == kNoIndex) continue;
     const double area = std::abs(signedArea(mesh.positions, regions[k].cycle));
     if (!(regions[k].target < kRingedShare * area)) continue;
-    const node site = g.nodes[siteOf[k]];
-    std::vector<node> corners;
-    for (node m : gridGraph->inOutNodes(site))
-      if (m != site) corners.push_back(m);
-    CellRing cell{k, siteOf[k], meshCycle(corners), 0};
+    CellRing cell{k, siteOf[k], siteCell(g.nodes[siteOf[k]]), 0};
     const double cellArea = std::abs(signedArea(mesh.positions, cell.corners));
     if (!(cellArea > 0)) continue;
     cell.scale = std::clamp(std::sqrt(regions[k].target / cellArea), kNearestRing, kFarthestRing);
@@ -332,12 +336,7 @@ void MapLayout::equaliseLeafAreas() {
   }
   const std::size_t gridNodes = mesh.positions.size();
   const std::vector<long> rings = addCellRings(mesh, regions, cells);
-  if (mesh.positions.size() > gridNodes) {
-    leafArea = 0;
-    for (const AreaRegion& region : regions)
-      leafArea += std::abs(signedArea(mesh.positions, region.cycle));
-    for (std::size_t k = 0; k < regions.size(); ++k) regions[k].target = shareOfArea[k] * leafArea;
-  }
+  if (mesh.positions.size() > gridNodes) shareOutLeafArea();
 
   AreaSettings settings;
   settings.polishSteps = polishSteps(mesh.positions.size());

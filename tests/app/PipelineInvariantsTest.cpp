@@ -363,13 +363,19 @@ TreeData deepRandomTree(unsigned leaves, unsigned seed) {
   return tree;
 }
 
+//! The ids of the records that are some record's parent: every id but the leaves'.
+std::set<std::string> parentIds(const TreeData& tree) {
+  std::set<std::string> parents;
+  for (const TreeRecord& r : tree.records)
+    if (r.parent) parents.insert(*r.parent);
+  return parents;
+}
+
 //! The share of the root's area that the leaves' regions cover.
 double leafCoverage(const test::PipelineRun& run) {
   const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
       run.built.graph->getProperty("viewPolygonCoords"));
-  std::set<std::string> parents;
-  for (const TreeRecord& r : run.tree.records)
-    if (r.parent) parents.insert(*r.parent);
+  const std::set<std::string> parents = parentIds(run.tree);
   double leaves = 0, root = 0;
   for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
     const double area = std::fabs(signedArea(polygons->getNodeValue(run.built.nodes[i])));
@@ -446,9 +452,7 @@ TEST_P(PipelineBandLevels, DeepTreeGivesItsLeavesMoreOfTheMapAndStaysSound) {
       run.built.graph->getProperty("viewPolygonCoords2"));
   const auto* bands = dynamic_cast<const syb::CoordVectorProperty*>(
       run.built.graph->getProperty("viewTriangles"));
-  std::set<std::string> parents;
-  for (const TreeRecord& r : run.tree.records)
-    if (r.parent) parents.insert(*r.parent);
+  const std::set<std::string> parents = parentIds(run.tree);
   const std::vector<unsigned> depths = recordDepths(run.tree);
   unsigned banded = 0, unbanded = 0;
   for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
@@ -484,9 +488,7 @@ TEST(PipelineInvariants, BandLevelsBeyondTheDeepestNodeChangeNoPolygon) {
 double meanLeafAreaError(const test::PipelineRun& run) {
   const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
       run.built.graph->getProperty("viewPolygonCoords"));
-  std::set<std::string> parents;
-  for (const TreeRecord& r : run.tree.records)
-    if (r.parent) parents.insert(*r.parent);
+  const std::set<std::string> parents = parentIds(run.tree);
   std::vector<std::pair<double, double>> leaves;  // area, weight
   double areaSum = 0, weightSum = 0;
   for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
@@ -521,9 +523,7 @@ TEST(PipelineInvariants, RandomTreeWithExactAreasAndBandLevelsGivesASoundMap) {
 double meanFlooredAreaError(const test::PipelineRun& run, double minimum) {
   const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
       run.built.graph->getProperty("viewPolygonCoords"));
-  std::set<std::string> parents;
-  for (const TreeRecord& r : run.tree.records)
-    if (r.parent) parents.insert(*r.parent);
+  const std::set<std::string> parents = parentIds(run.tree);
   std::vector<double> areas, weights;
   for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
     if (parents.count(run.tree.records[i].id)) continue;
@@ -542,9 +542,7 @@ double meanFlooredAreaError(const test::PipelineRun& run, double minimum) {
 double meanLeafCompactness(const test::PipelineRun& run) {
   const auto* polygons = dynamic_cast<const syb::CoordVectorProperty*>(
       run.built.graph->getProperty("viewPolygonCoords"));
-  std::set<std::string> parents;
-  for (const TreeRecord& r : run.tree.records)
-    if (r.parent) parents.insert(*r.parent);
+  const std::set<std::string> parents = parentIds(run.tree);
   double sum = 0;
   unsigned leaves = 0;
   for (std::size_t i = 0; i < run.tree.records.size(); ++i) {
